@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDataStream>
+
+// One QCop message: write its arguments with operator<<, then send().
+// For "EZX/Application/<name>" channels whose application is not running the
+// message is appended to the queue file "/tmp/qcop-msg-<name>" instead, for the
+// application to read when it starts.
+class ZMsg : public QDataStream
+{
+public:
+    ZMsg(const QByteArray &channel, const QByteArray &message, bool local = false);
+    ~ZMsg() override;
+
+    ZMsg(const ZMsg &) = delete;
+    ZMsg &operator=(const ZMsg &) = delete;
+
+    void send();
+
+private:
+    struct Private;
+    Private *d;
+};
