@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+// The current theme's icons: "<theme folder>/<name>.png", where the theme folder
+// is the phone's current theme (CurrentSkin of the theme settings). Pictures are
+// decoded once and kept until their file changes.
+class RES_ICON_Reader
+{
+public:
+    RES_ICON_Reader() = default;
+
+    // The icon, or a null pixmap when the theme has none of that name.
+    QPixmap getIcon(const QString &name, bool scaled = false) const;
+
+    // The host path of the icon file that getIcon() reads.
+    static QString iconPath(const QString &name);
+};
