@@ -1,6 +1,7 @@
 #pragma once
 
-// Files that belong to the phone itself (written by its own settings programs).
+// Files that belong to the phone itself (written by its own settings programs);
+// the platform reads the theme settings for its icons, the desktop for the rest.
 namespace PhoneFiles {
 
 // Theme settings: group THEME_GROUP_LOG, key CurrentSkin = the theme's folder.

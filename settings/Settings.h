@@ -1,1 +1,69 @@
 #pragma once
+
+#include "settings/SettingsKeys.h"
+
+#include <QString>
+
+class ZConfig;
+
+// Where the settings files are, and the few values derived from them that
+// several parts of the desktop share. Nothing is cached: every call opens a
+// short-lived store, so a value a dialog has just written is seen at once.
+namespace Settings {
+
+// Host paths of the phone's files, resolved under the phone root.
+QString settingsPath();
+QString settingsCopyPath();
+QString systemFile();
+QString themeFile();
+QString notepadFile();
+QString registryFile();
+QString pidFile();
+QString bluetoothMarker();
+QString rockboxStateFile();
+QString windowServerMarker();
+
+// The directory of the program path argv[0], up to and including its last "/";
+// "" when the path has no "/".
+QString appDirFromProgramPath(const QString &programPath);
+
+// Files delivered beside the program; appDir-based, never under the phone root.
+QString backupSettingsPath(const QString &appDir);
+QString languagePath(const QString &appDir, const QString &languageName);
+QString placeholderPicture(const QString &appDir);
+QString appPicture(const QString &appDir, const QString &name);
+
+// appDir + "/languages/" + SYS_SYSTEM_SET/LanguageType of systemFile, or the
+// en-us file when that is not a regular file.
+QString languageFile(const QString &appDir);
+
+// The selected clock skin's folder and its settings file, from AM/WallclockSelected.
+QString skinDir(const QString &appDir);
+QString skinDir(const QString &appDir, const QString &skinName);
+QString skinFile(const QString &appDir);
+
+// The current theme's folder as the phone names it (THEME_GROUP_LOG/CurrentSkin).
+QString currentSkin();
+// Host paths of the theme's style and list files for a currentSkin value.
+QString themeIniFile(const QString &currentSkin);
+QString themeListFile(const QString &currentSkin);
+
+// The desktop's text style from the theme; the defaults when the theme has none.
+struct ThemeStyle
+{
+    int textColour = 0;
+    int outlineColour = 0;
+    int textSize = 14;
+};
+ThemeStyle themeStyle(const QString &currentSkin);
+// Text colour of the dial popup.
+int dialTextColour(const QString &currentSkin);
+// Text colour of the main menu's list.
+int listTextColour(const QString &currentSkin);
+
+// Reads with the setting's own default.
+QString read(const ZConfig &store, const TextSetting &setting);
+int read(const ZConfig &store, const NumSetting &setting);
+bool readFlag(const ZConfig &store, const TextSetting &setting);
+
+} // namespace Settings

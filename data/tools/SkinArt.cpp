@@ -1,0 +1,275 @@
+#include "SkinArt.h"
+
+#include "ArtSink.h"
+#include "DesktopArt.h"
+#include "Painting.h"
+#include "Palette.h"
+
+#include <QLinearGradient>
+#include <QRadialGradient>
+#include <QtMath>
+
+using namespace Painting;
+
+namespace SkinArt {
+
+namespace {
+
+// Geometry shared by the pictures and the skins' settings.cfg (screen pixels).
+namespace Digit {
+constexpr int CardWidth = 40, CardHeight = 62, Top = 100;
+constexpr int ColonX = 120;
+constexpr int FaceSize = 80;
+} // namespace Digit
+
+namespace Binary {
+constexpr int Pitch = 30, RowHeight = 26, Left = 44;
+constexpr int HourTop = 88, MinTop = 122, SecTop = 156;
+} // namespace Binary
+
+QImage flipCard(int digit)
+{
+    using namespace Digit;
+    QImage image = canvas(CardWidth, CardHeight);
+    QPainter p(&image);
+    prepare(p);
+    const QRectF card(0.5, 0.5, CardWidth - 1.0, CardHeight - 1.0);
+    QLinearGradient fill(card.topLeft(), card.bottomLeft());
+    fill.setColorAt(0, QColor(0x1D, 0x47, 0x80));
+    fill.setColorAt(0.5, QColor(0x17, 0x3B, 0x6C));
+    fill.setColorAt(0.5001, QColor(0x12, 0x31, 0x5C));
+    fill.setColorAt(1, QColor(0x0F, 0x2A, 0x50));
+    p.setPen(QPen(withAlpha(Palette::Aqua, 70), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(card, 7, 7);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Palette::White);
+    p.drawPath(centredText(QString::number(digit), font(46, true),
+                           QPointF(CardWidth / 2.0, CardHeight / 2.0)));
+    // The fold of the card.
+    p.setPen(QPen(withAlpha(Palette::Night, 200), 1.5));
+    p.drawLine(QPointF(1, CardHeight / 2.0), QPointF(CardWidth - 1, CardHeight / 2.0));
+    return image;
+}
+
+QImage dayPill(const QString &text)
+{
+    QImage image = canvas(52, 22);
+    QPainter p(&image);
+    prepare(p);
+    tile(p, QRectF(0.5, 0.5, 51, 21), Palette::Coral, 10.5);
+    p.setBrush(Palette::White);
+    p.drawPath(centredText(text, font(12, true), QPointF(26, 11)));
+    return image;
+}
+
+QImage monthPill(const QString &text)
+{
+    QImage image = canvas(52, 22);
+    QPainter p(&image);
+    prepare(p);
+    p.setPen(QPen(Palette::Aqua, 1.5));
+    p.setBrush(withAlpha(Palette::Night, 120));
+    p.drawRoundedRect(QRectF(1, 1, 50, 20), 10, 10);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Palette::Aqua);
+    p.drawPath(centredText(text, font(12, true), QPointF(26, 11)));
+    return image;
+}
+
+QImage dayDigit(int digit)
+{
+    QImage image = canvas(14, 22);
+    QPainter p(&image);
+    prepare(p);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Palette::White);
+    p.drawPath(centredText(QString::number(digit), font(17, true), QPointF(7, 11)));
+    return image;
+}
+
+QImage lightFace()
+{
+    const int size = Digit::FaceSize;
+    QImage image = canvas(size, size);
+    QPainter p(&image);
+    prepare(p);
+    const QPointF c(size / 2.0, size / 2.0);
+    const qreal r = size / 2.0 - 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(Palette::Night, 90));
+    p.drawEllipse(c + QPointF(0, 1.5), r + 1, r + 1);
+    QRadialGradient disc(c - QPointF(r * 0.3, r * 0.4), r * 1.5);
+    disc.setColorAt(0, Palette::White);
+    disc.setColorAt(1, Palette::Foam);
+    p.setBrush(disc);
+    p.setPen(QPen(Palette::Aqua, 2));
+    p.drawEllipse(c, r, r);
+    for (int i = 0; i < 12; ++i) {
+        const qreal a = i * M_PI / 6;
+        const QPointF dir(qSin(a), -qCos(a));
+        const QColor ink = i == 0 ? Palette::Coral : Palette::Navy;
+        p.setPen(QPen(ink, i % 3 == 0 ? 3 : 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(c + dir * (r - 5), c + dir * (r - (i % 3 == 0 ? 11 : 8)));
+    }
+    return image;
+}
+
+QImage digitWallpaper()
+{
+    QImage image(240, 320, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    prepare(p);
+    QLinearGradient sky(0, 0, 0, 320);
+    sky.setColorAt(0, Palette::Night);
+    sky.setColorAt(1, QColor(0x0B, 0x22, 0x45));
+    p.fillRect(image.rect(), sky);
+    // Soft light behind the clock and the dial.
+    for (const QPointF &at : {QPointF(120, 131), QPointF(120, 240)}) {
+        QRadialGradient glow(at, 120);
+        glow.setColorAt(0, withAlpha(Palette::Teal, 55));
+        glow.setColorAt(1, withAlpha(Palette::Teal, 0));
+        p.fillRect(image.rect(), glow);
+    }
+    // Fine concentric arcs, a nod to a watch dial.
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 6; ++i) {
+        p.setPen(QPen(withAlpha(Palette::Aqua, 22 - i * 3), 1));
+        p.drawEllipse(QPointF(120, 240), 50.0 + i * 16, 50.0 + i * 16);
+    }
+    // The colon between hours and minutes.
+    using namespace Digit;
+    p.setPen(Qt::NoPen);
+    p.setBrush(Palette::Aqua);
+    p.drawEllipse(QPointF(ColonX, Top + 20), 4, 4);
+    p.drawEllipse(QPointF(ColonX, Top + 42), 4, 4);
+    return image;
+}
+
+// One value as a row of six dots, most significant on the left. Hours never
+// need the 32 column, so it stays empty and the columns line up with minutes.
+QImage binaryRow(int value, int bits, const QColor &colour)
+{
+    using namespace Binary;
+    QImage image = canvas(6 * Pitch, RowHeight);
+    QPainter p(&image);
+    prepare(p);
+    for (int column = 6 - bits; column < 6; ++column) {
+        const bool lit = value & (1 << (5 - column));
+        const QPointF c(column * Pitch + Pitch / 2.0, RowHeight / 2.0);
+        if (lit) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(withAlpha(colour, 60));
+            p.drawEllipse(c, 12.5, 12.5);
+            QRadialGradient fill(c - QPointF(3, 3), 12);
+            fill.setColorAt(0, colour.lighter(125));
+            fill.setColorAt(1, colour);
+            p.setBrush(fill);
+            p.drawEllipse(c, 9.5, 9.5);
+        } else {
+            p.setPen(QPen(withAlpha(colour, 90), 1.5));
+            p.setBrush(withAlpha(colour, 22));
+            p.drawEllipse(c, 9, 9);
+        }
+    }
+    return image;
+}
+
+QImage binaryWallpaper()
+{
+    using namespace Binary;
+    QImage image(240, 320, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    prepare(p);
+    QLinearGradient sky(0, 0, 0, 320);
+    sky.setColorAt(0, Palette::Ink);
+    sky.setColorAt(1, Palette::Plum);
+    p.fillRect(image.rect(), sky);
+    // A faint grid, like graph paper.
+    p.setPen(QPen(withAlpha(Palette::Cyan, 12), 1));
+    for (int x = 0; x <= 240; x += 12)
+        p.drawLine(QPointF(x + 0.5, 0), QPointF(x + 0.5, 320));
+    for (int y = 0; y <= 320; y += 12)
+        p.drawLine(QPointF(0, y + 0.5), QPointF(240, y + 0.5));
+    QRadialGradient glow(QPointF(120, 130), 130);
+    glow.setColorAt(0, withAlpha(Palette::Magenta, 45));
+    glow.setColorAt(1, withAlpha(Palette::Magenta, 0));
+    p.fillRect(image.rect(), glow);
+
+    const QRectF panel(12, 64, 216, 122);
+    p.setPen(QPen(withAlpha(Palette::Cyan, 60), 1));
+    p.setBrush(withAlpha(Palette::Ink, 150));
+    p.drawRoundedRect(panel, 14, 14);
+
+    p.setPen(Qt::NoPen);
+    const int weights[] = {32, 16, 8, 4, 2, 1};
+    p.setBrush(withAlpha(Palette::White, 110));
+    for (int i = 0; i < 6; ++i) {
+        p.drawPath(centredText(QString::number(weights[i]), font(9, true),
+                               QPointF(Left + i * Pitch + Pitch / 2.0, 77)));
+    }
+    const struct { const char *label; int top; QColor colour; } rows[] = {
+        {"H", HourTop, Palette::Magenta}, {"M", MinTop, Palette::Cyan}, {"S", SecTop, Palette::Cyan}};
+    for (const auto &row : rows) {
+        p.setBrush(row.colour);
+        p.drawPath(centredText(QLatin1String(row.label), font(14, true),
+                               QPointF(28, row.top + RowHeight / 2.0)));
+    }
+    return image;
+}
+
+QImage binaryBase()
+{
+    QImage image = canvas(240, 50);
+    QPainter p(&image);
+    prepare(p);
+    const QRectF panel(3, 3, 234, 44);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(Palette::Ink, 170));
+    p.drawRoundedRect(panel, 10, 10);
+    QLinearGradient line(panel.topLeft(), panel.topRight());
+    line.setColorAt(0, withAlpha(Palette::Magenta, 0));
+    line.setColorAt(0.5, Palette::Magenta);
+    line.setColorAt(1, withAlpha(Palette::Cyan, 0));
+    p.setPen(QPen(QBrush(line), 2));
+    p.drawLine(QPointF(panel.left() + 10, panel.top() + 1), QPointF(panel.right() - 10, panel.top() + 1));
+    return image;
+}
+
+} // namespace
+
+void drawDigitSkin(ArtSink &sink, const char *dir)
+{
+    const QString root = QLatin1String("screen/") + QLatin1String(dir) + QLatin1Char('/');
+    const auto put = [&](const QString &name, const QImage &image) { sink.savePng(root + name, image); };
+    put(QStringLiteral("wallpaper.png"), digitWallpaper());
+    put(QStringLiteral("face.png"), lightFace());
+    put(QStringLiteral("hhand.png"), DesktopArt::hand(19, 5, 5, Palette::Navy, Palette::Navy, 3.5));
+    put(QStringLiteral("mhand.png"), DesktopArt::hand(29, 7, 3.5, Palette::Deep, Palette::Coral, 3));
+    for (int d = 0; d <= 9; ++d) {
+        put(QStringLiteral("hour/%1.png").arg(d), flipCard(d));
+        put(QStringLiteral("day/%1.png").arg(d), dayDigit(d));
+    }
+    const char *days[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    for (int n = 1; n <= 7; ++n)
+        put(QStringLiteral("days/%1.png").arg(n), dayPill(QLatin1String(days[n - 1])));
+    const char *months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    for (int n = 1; n <= 12; ++n)
+        put(QStringLiteral("months/%1.png").arg(n), monthPill(QLatin1String(months[n - 1])));
+}
+
+void drawBinarySkin(ArtSink &sink, const char *dir)
+{
+    const QString root = QLatin1String("screen/") + QLatin1String(dir) + QLatin1Char('/');
+    const auto put = [&](const QString &name, const QImage &image) { sink.savePng(root + name, image); };
+    put(QStringLiteral("wallpaper.png"), binaryWallpaper());
+    put(QStringLiteral("base.png"), binaryBase());
+    for (int h = 0; h <= 23; ++h)
+        put(QStringLiteral("hour/%1.png").arg(h), binaryRow(h, 5, Palette::Magenta));
+    // Minutes and seconds share these pictures.
+    for (int m = 0; m <= 59; ++m)
+        put(QStringLiteral("min/%1.png").arg(m), binaryRow(m, 6, Palette::Cyan));
+}
+
+} // namespace SkinArt

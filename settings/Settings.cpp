@@ -1,0 +1,123 @@
+#include "settings/Settings.h"
+
+#include "platform/PhoneRoot.h"
+#include "platform/ZConfig.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+QString Settings::settingsPath() { return PhoneRoot::path(PhonePath::Settings); }
+QString Settings::settingsCopyPath() { return PhoneRoot::path(PhonePath::SettingsCopy); }
+QString Settings::systemFile() { return PhoneRoot::path(PhonePath::System); }
+QString Settings::themeFile() { return PhoneRoot::path(PhonePath::Theme); }
+QString Settings::notepadFile() { return PhoneRoot::path(PhonePath::Notepad); }
+QString Settings::registryFile() { return PhoneRoot::path(PhonePath::Registry); }
+QString Settings::pidFile() { return PhoneRoot::path(PhonePath::Pid); }
+QString Settings::bluetoothMarker() { return PhoneRoot::path(PhonePath::BluetoothMarker); }
+QString Settings::rockboxStateFile() { return PhoneRoot::path(PhonePath::RockboxState); }
+QString Settings::windowServerMarker() { return PhoneRoot::path(PhonePath::WindowServerMarker); }
+
+QString Settings::appDirFromProgramPath(const QString &programPath)
+{
+    // lastIndexOf gives -1 without a "/", so the result is then empty.
+    return programPath.left(programPath.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString Settings::backupSettingsPath(const QString &appDir)
+{
+    return appDir + AppFile::Backup;
+}
+
+QString Settings::languagePath(const QString &appDir, const QString &languageName)
+{
+    return appDir + AppFile::LanguagesFolder + languageName;
+}
+
+QString Settings::placeholderPicture(const QString &appDir)
+{
+    return appPicture(appDir, AppFile::Placeholder);
+}
+
+QString Settings::appPicture(const QString &appDir, const QString &name)
+{
+    return appDir + QLatin1Char('/') + name;
+}
+
+QString Settings::languageFile(const QString &appDir)
+{
+    const ZConfig system(systemFile(), false);
+    const QString chosen = languagePath(appDir, read(system, SystemSet::LanguageType));
+    if (QFileInfo(chosen).isFile())
+        return chosen;
+    return languagePath(appDir, AppFile::DefaultLanguage);
+}
+
+QString Settings::skinDir(const QString &appDir, const QString &skinName)
+{
+    return appDir + AppFile::ScreenFolder + skinName;
+}
+
+QString Settings::skinDir(const QString &appDir)
+{
+    const ZConfig settings(settingsPath(), false);
+    return skinDir(appDir, read(settings, Am::WallclockSelected));
+}
+
+QString Settings::skinFile(const QString &appDir)
+{
+    return skinDir(appDir) + AppFile::SkinSettings;
+}
+
+QString Settings::currentSkin()
+{
+    const ZConfig theme(themeFile(), false);
+    return read(theme, ThemeLog::CurrentSkin);
+}
+
+QString Settings::themeIniFile(const QString &currentSkin)
+{
+    return PhoneRoot::path(currentSkin + ThemeIni::FileName);
+}
+
+QString Settings::themeListFile(const QString &currentSkin)
+{
+    return PhoneRoot::path(currentSkin + ThemeList::FileName);
+}
+
+Settings::ThemeStyle Settings::themeStyle(const QString &currentSkin)
+{
+    const ZConfig ini(themeIniFile(currentSkin), false);
+    ThemeStyle style;
+    style.textColour = read(ini, ThemeIni::TextColour);
+    style.outlineColour = read(ini, ThemeIni::OutlineColour);
+    style.textSize = std::min(read(ini, ThemeIni::TextSize), ThemeIni::MaxTextSize);
+    return style;
+}
+
+int Settings::dialTextColour(const QString &currentSkin)
+{
+    const ZConfig ini(themeIniFile(currentSkin), false);
+    return read(ini, ThemeIni::DialColour);
+}
+
+int Settings::listTextColour(const QString &currentSkin)
+{
+    const ZConfig list(themeListFile(currentSkin), false);
+    return read(list, ThemeList::TextColour);
+}
+
+QString Settings::read(const ZConfig &store, const TextSetting &setting)
+{
+    return store.readEntry(setting.group, setting.key, setting.fallback);
+}
+
+int Settings::read(const ZConfig &store, const NumSetting &setting)
+{
+    return store.readNumEntry(setting.group, setting.key, setting.fallback);
+}
+
+bool Settings::readFlag(const ZConfig &store, const TextSetting &setting)
+{
+    return Flag::isOn(read(store, setting));
+}
