@@ -11,7 +11,8 @@ class ZMsg : public QDataStream
 {
 public:
     ZMsg(const QByteArray &channel, const QByteArray &message, bool local = false);
-    ~ZMsg() override;
+    // QDataStream's own destructor is not virtual in Qt 6: delete a ZMsg as a ZMsg.
+    virtual ~ZMsg();
 
     ZMsg(const ZMsg &) = delete;
     ZMsg &operator=(const ZMsg &) = delete;
