@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+class ZMainWidget;
+
+// What a screen dump says about each element of a main window: its name, its
+// place in content-area coordinates (the header has negative y, the soft-key
+// bar y >= 320), whether any of it can be seen, and its text.
+namespace ZWidgetDump {
+
+struct Entry
+{
+    QString name;
+    QRect geometry;
+    bool visible = false;
+    QString text;
+};
+
+// The window's elements in creation order: every descendant widget with an
+// object name, and an open options menu of its soft-key bar.
+QList<Entry> collect(const ZMainWidget *window);
+
+// The text a dump shows for one widget: a label's text, the soft keys'
+// shown texts as "left|right", a menu's item texts one per line, the
+// header's title; empty for pictures and plain widgets.
+QString textOf(const QWidget *widget);
+
+// {"name", "x", "y", "w", "h", "visible", "text"} for each entry.
+QJsonArray toJson(const QList<Entry> &entries);
+
+} // namespace ZWidgetDump

@@ -1,0 +1,943 @@
+#include "platform/PhoneKeys.h"
+#include "platform/PhoneRoot.h"
+#include "platform/QCopChannel.h"
+#include "platform/ZApplication.h"
+#include "platform/ZImage.h"
+#include "platform/ZKbMainWidget.h"
+#include "platform/ZLabel.h"
+#include "platform/ZOptionsMenu.h"
+#include "platform/ZScrollPanel.h"
+#include "platform/ZSoftKey.h"
+#include "platform/ZWidgetDump.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMovie>
+#include <QPainter>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Records the phone keys a widget receives and, like the desktop, takes them all.
+class KeyRecorder : public QWidget
+{
+public:
+    struct Seen
+    {
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool autoRepeat;
+    };
+    QList<Seen> seen;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override { record(e); }
+    void keyReleaseEvent(QKeyEvent *e) override { record(e); }
+
+private:
+    void record(QKeyEvent *e)
+    {
+        seen.append({e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat()});
+        e->accept();
+    }
+};
+
+// A window that, like the desktop, consumes every key and paints nothing.
+class Desk : public ZKbMainWidget
+{
+public:
+    Desk() : ZKbMainWidget(2, nullptr, "ZMainWidget", 1) {}
+    QList<int> keys;
+    int paints = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override { keys.append(e->key()); }
+    void keyReleaseEvent(QKeyEvent *) override {}
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+class Receiver : public QObject
+{
+    Q_OBJECT
+public:
+    QList<int> chosen;
+    int plain = 0;
+    int left = 0;
+    int right = 0;
+    QList<bool> menuVisibleInSlot;
+    QPointer<QWidget> watch;
+
+public slots:
+    void onChosen(int id)
+    {
+        chosen.append(id);
+        menuVisibleInSlot.append(watch && watch->isVisible());
+    }
+    void onPlain() { ++plain; }
+    void onLeft() { ++left; }
+    void onRight() { ++right; }
+    void takesText(const QString &) {}
+};
+
+QPixmap solid(const QSize &size, const QColor &color)
+{
+    QPixmap p(size);
+    p.fill(color);
+    return p;
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 6)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+           && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Pixels that are clearly the given colour (opaque enough, channels close).
+int countColour(const QImage &image, const QColor &color)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 200 && near(c, color, 40))
+                ++n;
+        }
+    }
+    return n;
+}
+
+// Bounding box of every non-transparent pixel.
+QRect inkBox(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 60)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+QImage grabImage(QWidget *w)
+{
+    return w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The widget alone, on a transparent ground (no window background under it).
+QImage renderAlone(QWidget *w)
+{
+    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+ZWidgetDump::Entry dumpOf(const ZMainWidget *window, const QString &name)
+{
+    const QList<ZWidgetDump::Entry> entries = ZWidgetDump::collect(window);
+    for (const ZWidgetDump::Entry &e : entries) {
+        if (e.name == name)
+            return e;
+    }
+    return {};
+}
+
+QByteArray int32Payload(qint32 value)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out << value;
+    return data;
+}
+
+} // namespace
+
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void hostKeyToPhoneKey_data();
+    void hostKeyToPhoneKey();
+    void keyMapCoversEveryPhoneKey();
+    void keyEventsArriveTranslated_data();
+    void keyEventsArriveTranslated();
+
+    void mainWidgetGeometry_data();
+    void mainWidgetGeometry();
+    void moveChildOutsideHides();
+    void fullScreenBackgroundIsShown();
+    void fullScreenModeHidesChrome();
+
+    void labelOutline_data();
+    void labelOutline();
+    void labelAlignment_data();
+    void labelAlignment();
+    void labelTruncation_data();
+    void labelTruncation();
+    void labelOfZeroWidthGrows();
+
+    void imageTakesPictureSize();
+    void imagePlaysMovie();
+
+    void softKeyRunsClickedSlot();
+    void softKeyOpensMenu();
+    void menuChoiceByKeys_data();
+    void menuChoiceByKeys();
+    void menuItemsChange();
+
+    void applicationChannel();
+    void dumpDescribesElements();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+};
+
+void TestWidgets::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    PhoneRoot::setRoot(m_root->path());
+}
+
+void TestWidgets::cleanup()
+{
+    PhoneRoot::setRoot(QString());
+    m_root.reset();
+}
+
+// --- keys -----------------------------------------------------------------
+
+void TestWidgets::hostKeyToPhoneKey_data()
+{
+    QTest::addColumn<int>("host");
+    QTest::addColumn<int>("phone");
+
+    QTest::newRow("Return is centre") << int(Qt::Key_Return) << 0x1004;
+    QTest::newRow("keypad Enter is centre") << int(Qt::Key_Enter) << 0x1004;
+    QTest::newRow("Left") << int(Qt::Key_Left) << 0x1012;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 0x1013;
+    QTest::newRow("Right") << int(Qt::Key_Right) << 0x1014;
+    QTest::newRow("Down") << int(Qt::Key_Down) << 0x1015;
+    QTest::newRow("PgUp is volume up") << int(Qt::Key_PageUp) << 0x1016;
+    QTest::newRow("PgDn is volume down") << int(Qt::Key_PageDown) << 0x1017;
+    QTest::newRow("F1 is call") << int(Qt::Key_F1) << 0x1030;
+    QTest::newRow("Esc is red") << int(Qt::Key_Escape) << 0x1031;
+    QTest::newRow("Backspace is clear") << int(Qt::Key_Backspace) << 0x1032;
+    QTest::newRow("F4 is music") << int(Qt::Key_F4) << 0x1033;
+    QTest::newRow("F5 is camera") << int(Qt::Key_F5) << 0x1034;
+    QTest::newRow("F6 is voice") << int(Qt::Key_F6) << 0x1035;
+    QTest::newRow("F7 is side") << int(Qt::Key_F7) << 0x1005;
+    QTest::newRow("F9 is left soft") << int(Qt::Key_F9) << 0x1038;
+    QTest::newRow("F10 is right soft") << int(Qt::Key_F10) << 0x103A;
+    QTest::newRow("Delete is back") << int(Qt::Key_Delete) << 0x1046;
+    QTest::newRow("Camera key") << int(Qt::Key_Camera) << 0x1034;
+    QTest::newRow("F2 keeps the old numbering") << int(Qt::Key_F2) << 0x1031;
+    QTest::newRow("Home keeps the old numbering") << int(Qt::Key_Home) << 0x1010;
+    QTest::newRow("F23 keeps the old numbering") << int(Qt::Key_F23) << 0x1046;
+    QTest::newRow("special key the phone never had") << int(Qt::Key_Yes) << 0xffff;
+    QTest::newRow("digit 5") << int(Qt::Key_5) << 0x35;
+    QTest::newRow("star") << int(Qt::Key_Asterisk) << 0x2A;
+    QTest::newRow("hash") << int(Qt::Key_NumberSign) << 0x23;
+    QTest::newRow("letter") << int(Qt::Key_A) << 0x41;
+    QTest::newRow("a phone code stays") << 0x1004 << 0x1004;
+}
+
+void TestWidgets::hostKeyToPhoneKey()
+{
+    QFETCH(int, host);
+    QFETCH(int, phone);
+    QCOMPARE(PhoneKey::codeText(PhoneKey::fromHost(host)), PhoneKey::codeText(phone));
+    // Translating an already translated key must not move it again.
+    QCOMPARE(PhoneKey::fromHost(PhoneKey::fromHost(host)), phone);
+}
+
+void TestWidgets::keyMapCoversEveryPhoneKey()
+{
+    const QList<PhoneKey::MapRow> rows = PhoneKey::keyMap();
+    QSet<int> reachable;
+    QSet<int> hostKeys;
+    for (const PhoneKey::MapRow &row : rows) {
+        QVERIFY2(!hostKeys.contains(row.hostKey), qPrintable(row.hostName + " listed twice"));
+        hostKeys.insert(row.hostKey);
+        QCOMPARE(PhoneKey::fromHost(row.hostKey), row.phoneKey);
+        QVERIFY(!row.hostName.isEmpty());
+        QVERIFY(!row.meaning.isEmpty());
+        reachable.insert(row.phoneKey);
+    }
+    const QList<int> needed = {
+        PhoneKey::Center, PhoneKey::Side,     PhoneKey::Left,      PhoneKey::Up,
+        PhoneKey::Right,  PhoneKey::Down,     PhoneKey::VolumeUp,  PhoneKey::VolumeDown,
+        PhoneKey::Call,   PhoneKey::Red,      PhoneKey::Clear,     PhoneKey::Music,
+        PhoneKey::Camera, PhoneKey::Voice,    PhoneKey::SoftLeft,  PhoneKey::SoftRight,
+        PhoneKey::Back,   PhoneKey::Star,     PhoneKey::Hash,
+    };
+    for (int code : needed)
+        QVERIFY2(reachable.contains(code), qPrintable(PhoneKey::codeText(code)));
+    for (int digit = PhoneKey::Digit0; digit <= PhoneKey::Digit9; ++digit)
+        QVERIFY(reachable.contains(digit));
+}
+
+void TestWidgets::keyEventsArriveTranslated_data()
+{
+    QTest::addColumn<int>("host");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("autoRepeat");
+    QTest::addColumn<int>("phone");
+    QTest::addColumn<int>("phoneModifiers");
+
+    QTest::newRow("centre keeps its text") << int(Qt::Key_Return) << 0 << "\r" << false << 0x1004 << 0;
+    QTest::newRow("held clear key repeats") << int(Qt::Key_Backspace) << 0 << "\b" << true << 0x1032 << 0;
+    QTest::newRow("keypad digit loses the keypad flag")
+        << int(Qt::Key_7) << int(Qt::KeypadModifier) << "7" << false << 0x37 << 0;
+    QTest::newRow("shift stays") << int(Qt::Key_F1) << int(Qt::ShiftModifier) << "" << false
+                                 << 0x1030 << int(Qt::ShiftModifier);
+}
+
+void TestWidgets::keyEventsArriveTranslated()
+{
+    QFETCH(int, host);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(bool, autoRepeat);
+    QFETCH(int, phone);
+    QFETCH(int, phoneModifiers);
+
+    KeyRecorder w;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, host, Qt::KeyboardModifiers(modifiers), text, autoRepeat);
+        QApplication::sendEvent(&w, &event);
+        QVERIFY(event.isAccepted());
+    }
+    QCOMPARE(w.seen.size(), 2);
+    for (const KeyRecorder::Seen &s : std::as_const(w.seen)) {
+        QCOMPARE(PhoneKey::codeText(s.key), PhoneKey::codeText(phone));
+        QCOMPARE(int(s.modifiers), phoneModifiers);
+        QCOMPARE(s.text, text);
+        QCOMPARE(s.autoRepeat, autoRepeat);
+    }
+    QCOMPARE(w.seen.at(0).type, QEvent::KeyPress);
+    QCOMPARE(w.seen.at(1).type, QEvent::KeyRelease);
+}
+
+// --- main window ----------------------------------------------------------
+
+void TestWidgets::mainWidgetGeometry_data()
+{
+    QTest::addColumn<int>("header");
+    QTest::newRow("default header") << -1;
+    QTest::newRow("taller header") << 26;
+    QTest::newRow("no header") << 0;
+}
+
+void TestWidgets::mainWidgetGeometry()
+{
+    QFETCH(int, header);
+    ZKbMainWidget window(2);
+    if (header >= 0)
+        window.setHeaderSize(header);
+    const int h = header >= 0 ? header : 20;
+    auto *panel = new ZScrollPanel(&window, nullptr, 0, 4);
+    window.setContentWidget(panel);
+    auto *bar = new ZSoftKey(nullptr, &window, &window);
+    window.setSoftKey(bar);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(window.headerSize(), h);
+    QCOMPARE(window.size(), QSize(240, h + 320 + 30));
+    QCOMPARE(panel->geometry(), QRect(0, h, 240, 320));
+    QCOMPARE(window.getContentWidget(), panel);
+    QCOMPARE(window.getSoftKey(), bar);
+    // S as the desktop measures it: bottom - top + 1.
+    QCOMPARE(bar->geometry().bottom() - bar->geometry().top() + 1, 30);
+    QCOMPARE(bar->geometry().top(), h + 320);
+
+    // A second bar replaces the first on screen.
+    auto *second = new ZSoftKey(nullptr, &window, &window);
+    window.setSoftKey(second);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(second->isVisible());
+    QCOMPARE(second->geometry(), QRect(0, h + 320, 240, 30));
+}
+
+void TestWidgets::moveChildOutsideHides()
+{
+    ZKbMainWidget window(2);
+    auto *panel = new ZScrollPanel(&window);
+    window.setContentWidget(panel);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto *image = new ZImage(nullptr, "marker");
+    image->setPixmap(solid(QSize(20, 20), QColor(0, 200, 0)));
+    panel->addChild(image, 50, 60);
+    QCOMPARE(image->parentWidget(), panel);
+    QCOMPARE(image->pos(), QPoint(50, 60));
+    QImage shot = grabImage(&window);
+    QVERIFY(near(shot.pixelColor(60, 20 + 70), QColor(0, 200, 0)));
+    QVERIFY(dumpOf(&window, "marker").visible);
+
+    panel->moveChild(image, 321, 321);
+    QCOMPARE(image->pos(), QPoint(321, 321));
+    shot = grabImage(&window);
+    QCOMPARE(countColour(shot, QColor(0, 200, 0)), 0);
+    const ZWidgetDump::Entry hidden = dumpOf(&window, "marker");
+    QCOMPARE(hidden.geometry.topLeft(), QPoint(321, 321));
+    QVERIFY(!hidden.visible);
+
+    // Partly off the content area still counts as seen.
+    panel->moveChild(image, 230, 310);
+    QVERIFY(dumpOf(&window, "marker").visible);
+}
+
+void TestWidgets::fullScreenBackgroundIsShown()
+{
+    Desk window;
+    auto *panel = new ZScrollPanel(&window);
+    window.setContentWidget(panel);
+    window.setSoftKey(new ZSoftKey(nullptr, &window, &window));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QPixmap picture(240, 320);
+    picture.fill(QColor(200, 40, 160));
+    {
+        QPainter p(&picture);
+        p.fillRect(0, 100, 240, 10, QColor(20, 220, 220));
+    }
+    window.setScreenFSBA(picture, 100, 5);
+    QCOMPARE(window.getScreenFSBA().cacheKey(), picture.cacheKey());
+
+    const int pausedPaints = window.paints;
+    const QImage shot = grabImage(&window);
+    // The content area is transparent: the picture shows, placed from the window's top.
+    QVERIFY(near(shot.pixelColor(120, 50), QColor(200, 40, 160)));
+    QVERIFY(near(shot.pixelColor(120, 105), QColor(20, 220, 220)));
+    // The header darkens it but lets it through.
+    const QColor header = shot.pixelColor(200, 10);
+    QVERIFY(header.red() > 60 && header.red() > header.green() * 2);
+    // The window's own paint hook still runs although it draws nothing.
+    QVERIFY(window.paints > pausedPaints);
+
+    window.setScreenFSBA(solid(QSize(240, 320), QColor(10, 10, 230)));
+    QVERIFY(near(grabImage(&window).pixelColor(120, 50), QColor(10, 10, 230)));
+}
+
+void TestWidgets::fullScreenModeHidesChrome()
+{
+    ZKbMainWidget window(2);
+    window.setMainWidgetTitle(QStringLiteral("Title"));
+    window.setSoftKey(new ZSoftKey(nullptr, &window, &window));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(dumpOf(&window, "header").visible);
+    QCOMPARE(dumpOf(&window, "header").text, QStringLiteral("Title"));
+
+    window.setFullScreenMode(true, true);
+    QVERIFY(!dumpOf(&window, "header").visible);
+    QVERIFY(!dumpOf(&window, "ZSoftKey").visible);
+    window.setFullScreenMode(false, false);
+    QVERIFY(dumpOf(&window, "header").visible);
+    QVERIFY(dumpOf(&window, "ZSoftKey").visible);
+    QCOMPARE(window.headerSize(), 20);
+}
+
+// --- labels ---------------------------------------------------------------
+
+void TestWidgets::labelOutline_data()
+{
+    QTest::addColumn<bool>("outline");
+    QTest::newRow("outline on") << true;
+    QTest::newRow("outline off") << false;
+}
+
+void TestWidgets::labelOutline()
+{
+    QFETCH(bool, outline);
+    const QColor ring(255, 0, 0);
+    const QColor ink(255, 255, 255);
+    ZLabel label(QStringLiteral("Hg 12:45"));
+    label.setFontPixelSize(16);
+    label.setGeometry(0, 0, 120, 30);
+    label.setOutline(outline, ring, ink);
+    if (!outline)
+        label.setFontColor(ink);
+
+    const QImage shot = renderAlone(&label);
+    QVERIFY(countColour(shot, ink) > 20);
+    const int ringPixels = countColour(shot, ring);
+    if (!outline) {
+        QCOMPARE(ringPixels, 0);
+        return;
+    }
+    QVERIFY(ringPixels > 20);
+    // The ring hugs the glyphs: every ring pixel touches ink.
+    int touching = 0;
+    for (int y = 1; y < shot.height() - 1; ++y) {
+        for (int x = 1; x < shot.width() - 1; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.alpha() < 200 || !near(c, ring, 40))
+                continue;
+            bool nextToInk = false;
+            for (int dy = -2; dy <= 2 && !nextToInk; ++dy) {
+                for (int dx = -2; dx <= 2 && !nextToInk; ++dx)
+                    nextToInk = qAlpha(shot.pixel(x + dx, y + dy)) > 0
+                                && qGreen(shot.pixel(x + dx, y + dy)) > 120;
+            }
+            touching += nextToInk;
+        }
+    }
+    QCOMPARE(touching, ringPixels);
+}
+
+void TestWidgets::labelAlignment_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("left") << int(Qt::AlignLeft);
+    QTest::newRow("right") << int(Qt::AlignRight);
+    QTest::newRow("centre") << int(Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
+void TestWidgets::labelAlignment()
+{
+    QFETCH(int, alignment);
+    ZLabel label(QStringLiteral("ab"));
+    label.setFontPixelSize(14);
+    label.setGeometry(0, 0, 200, 40);
+    label.setOutline(true, Qt::black, Qt::white);
+    label.setAlignment(Qt::Alignment(alignment));
+
+    const QRect ink = inkBox(renderAlone(&label));
+    QVERIFY(!ink.isEmpty());
+    QVERIFY(ink.width() < 60);
+    if (alignment & Qt::AlignRight) {
+        QVERIFY2(ink.right() >= 196, qPrintable(QString::number(ink.right())));
+    } else if (alignment & Qt::AlignHCenter) {
+        QVERIFY(qAbs(ink.center().x() - 100) <= 3);
+        QVERIFY(qAbs(ink.center().y() - 20) <= 4);
+    } else {
+        QVERIFY2(ink.left() <= 3, qPrintable(QString::number(ink.left())));
+        QVERIFY(ink.top() <= 6);
+    }
+}
+
+void TestWidgets::labelTruncation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("expectedLines");
+    QTest::addColumn<bool>("marked");
+
+    const QString longTitle = QStringLiteral("A rather long track title that goes on");
+    QTest::newRow("fits, no marker added") << "Song" << 146 << "..." << 1 << 1 << false;
+    QTest::newRow("too wide, marked") << longTitle << 146 << "..." << 1 << 1 << true;
+    QTest::newRow("too wide without a marker is only clipped") << longTitle << 146 << "" << 1 << 1 << false;
+    QTest::newRow("wrapped, text fits") << longTitle << 90 << "..." << 6 << -1 << false;
+    QTest::newRow("wrapped, more text than lines") << longTitle << 90 << "..." << 2 << 2 << true;
+    QTest::newRow("one line of a two-line note") << "first line\nsecond" << 146 << "..." << 1 << 1 << true;
+    QTest::newRow("two-line note on two lines") << "first line\nsecond" << 146 << "..." << 2 << 2 << false;
+    QTest::newRow("marker wider than the label") << longTitle << 4 << "..." << 1 << 1 << true;
+}
+
+void TestWidgets::labelTruncation()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QString, marker);
+    QFETCH(int, lines);
+    QFETCH(int, expectedLines);
+    QFETCH(bool, marked);
+
+    ZLabel label;
+    label.setFontPixelSize(13);
+    label.setGeometry(0, 0, width, 200);
+    label.setOutline(true, Qt::black, Qt::white);
+    label.setTruncationMarker(marker);
+    label.setLines(lines);
+    label.setText(text);
+
+    const QStringList shown = label.shownLines();
+    if (expectedLines < 0) {
+        QVERIFY(shown.size() > 2 && shown.size() <= lines);
+    } else {
+        QCOMPARE(shown.size(), expectedLines);
+    }
+    const QFontMetrics fm(label.font());
+    if (marked) {
+        QVERIFY2(shown.last().endsWith(marker), qPrintable(shown.last()));
+        // What is left of the text is the text's own beginning.
+        const QString kept = shown.join(QLatin1Char(' ')).chopped(marker.size());
+        QVERIFY(text.simplified().startsWith(kept.simplified()));
+    } else {
+        QVERIFY(marker.isEmpty() || !shown.last().endsWith(marker));
+        // Nothing was dropped: the lines hold every word.
+        QCOMPARE(shown.join(QLatin1Char(' ')).simplified(), QString(text).replace('\n', ' ').simplified());
+    }
+    // Every cut or wrapped line fits the width inside the outline.
+    if (!marker.isEmpty() && width > fm.horizontalAdvance(marker) + 2) {
+        for (const QString &line : shown)
+            QVERIFY2(fm.horizontalAdvance(line) <= width - 2, qPrintable(line));
+    }
+}
+
+void TestWidgets::labelOfZeroWidthGrows()
+{
+    ZScrollPanel panel;
+    auto *label = new ZLabel(&panel);
+    label->setFontPixelSize(14);
+    label->setGeometry(8, 30, 0, 0);
+    panel.addChild(label, 8, 30);
+    panel.show();
+    label->setText(QStringLiteral("CPU: 312 MHz"));
+    const QFontMetrics fm(label->font());
+    QCOMPARE(label->width(), fm.horizontalAdvance(label->text()));
+    QCOMPARE(label->height(), fm.height());
+
+    // Later and longer texts keep it growing; shorter ones shrink it.
+    label->setText(QStringLiteral("Memory: 12345 kB free"));
+    QCOMPARE(label->width(), fm.horizontalAdvance(label->text()));
+    QCOMPARE(label->shownLines(), QStringList{label->text()});
+    label->setText(QStringLiteral("1"));
+    QCOMPARE(label->width(), fm.horizontalAdvance(QStringLiteral("1")));
+
+    // A size given from outside ends the growing.
+    label->resize(40, 26);
+    label->setText(QStringLiteral("Memory: 12345 kB free"));
+    QCOMPARE(label->size(), QSize(40, 26));
+
+    // Width 0 with a height: only the width follows the text.
+    label->setGeometry(8, 6, 0, 26);
+    label->setText(QStringLiteral("Swap: 0 kB"));
+    QCOMPARE(label->size(), QSize(fm.horizontalAdvance(label->text()), 26));
+}
+
+// --- images ---------------------------------------------------------------
+
+void TestWidgets::imageTakesPictureSize()
+{
+    ZImage image;
+    image.setPixmap(solid(QSize(30, 30), Qt::red));
+    QCOMPARE(image.size(), QSize(30, 30));
+    image.resize(80, 80);
+    image.setPixmap(solid(QSize(16, 12), Qt::blue));
+    QCOMPARE(image.size(), QSize(16, 12));
+
+    // Transparent around the picture: nothing drawn outside it.
+    image.resize(40, 40);
+    const QImage shot = renderAlone(&image);
+    QCOMPARE(shot.pixelColor(5, 5), QColor(Qt::blue));
+    QCOMPARE(qAlpha(shot.pixel(30, 30)), 0);
+}
+
+void TestWidgets::imagePlaysMovie()
+{
+    // A 1 x 1 red GIF.
+    const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+                         ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                         35);
+    QBuffer buffer;
+    buffer.setData(gif);
+    buffer.open(QIODevice::ReadOnly);
+    QMovie movie(&buffer, "gif");
+    QVERIFY(movie.isValid());
+
+    ZImage image;
+    image.setPixmap(solid(QSize(30, 30), Qt::red));
+    image.setMovie(&movie);
+    QVERIFY(movie.state() != QMovie::NotRunning || movie.currentFrameNumber() >= 0);
+    QVERIFY(image.pixmap().isNull());
+    QCOMPARE(image.size(), QSize(1, 1));
+    QCOMPARE(image.currentPicture().toImage().pixelColor(0, 0), QColor(Qt::red));
+
+    // An empty movie shows nothing.
+    QMovie empty;
+    image.setMovie(&empty);
+    QVERIFY(image.currentPicture().isNull());
+}
+
+// --- soft keys and menu ---------------------------------------------------
+
+void TestWidgets::softKeyRunsClickedSlot()
+{
+    Desk window;
+    auto *bar = new ZSoftKey(nullptr, &window, &window);
+    bar->setText(ZSoftKey::LEFT, QStringLiteral("Menu"));
+    bar->setText(ZSoftKey::RIGHT, QStringLiteral("Main"));
+    Receiver receiver;
+    QVERIFY(bar->setClickedSlot(ZSoftKey::RIGHT, &receiver, SLOT(onRight())));
+    QVERIFY(bar->setClickedSlot(ZSoftKey::LEFT, &receiver, SLOT(onLeft())));
+    window.setSoftKey(bar);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setFocus();
+
+    QTest::keyClick(&window, Qt::Key_F10);
+    QCOMPARE(receiver.right, 1);
+    QCOMPARE(receiver.left, 0);
+    QTest::keyClick(&window, Qt::Key_F9);
+    QCOMPARE(receiver.left, 1);
+    // The window, which takes every key, never saw the soft keys.
+    QVERIFY(window.keys.isEmpty());
+    QTest::keyClick(&window, Qt::Key_Return);
+    QCOMPARE(window.keys, QList<int>{PhoneKey::Center});
+
+    // A held key clicks once.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(&window, &repeat);
+    QCOMPARE(receiver.right, 1);
+
+    // A new slot replaces the old one.
+    QVERIFY(bar->setClickedSlot(ZSoftKey::RIGHT, &receiver, SLOT(onPlain())));
+    QTest::keyClick(&window, Qt::Key_F10);
+    QCOMPARE(receiver.right, 1);
+    QCOMPARE(receiver.plain, 1);
+
+    // Tapping the right half of the bar clicks the right key.
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(200, 15));
+    QCOMPARE(receiver.plain, 2);
+}
+
+void TestWidgets::softKeyOpensMenu()
+{
+    Desk window;
+    auto *bar = new ZSoftKey(nullptr, &window, &window);
+    auto *menu = new ZOptionsMenu(QRect(0, 0, -1, -1), bar, nullptr, 0, 54);
+    menu->setItemSpacing(10);
+    Receiver receiver;
+    receiver.watch = menu;
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(menu->insertItem(QStringLiteral("Item %1").arg(i), nullptr,
+                                  solid(QSize(16, 16), Qt::green), true, i, i),
+                 i);
+        QVERIFY(menu->connectItem(i, &receiver, SLOT(onChosen(int))));
+    }
+    bar->setOptMenu(ZSoftKey::LEFT, menu);
+    bar->setText(ZSoftKey::LEFT, QStringLiteral("Menu"));
+    bar->setTextForOptMenuHide(QStringLiteral("Menu"));
+    bar->setTextForOptMenuShow(QStringLiteral("Select"), QStringLiteral("Cancel"));
+    bar->setText(ZSoftKey::RIGHT, QStringLiteral("Main"));
+    window.setSoftKey(bar);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTest::keyClick(&window, Qt::Key_F9);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(bar->shownText(ZSoftKey::LEFT), QStringLiteral("Select"));
+    QCOMPARE(bar->shownText(ZSoftKey::RIGHT), QStringLiteral("Cancel"));
+    QCOMPARE(menu->currentItem(), 0);
+    // Just above the bar.
+    const QRect barOnScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    QCOMPARE(menu->geometry().bottom(), barOnScreen.top() - 1);
+    QVERIFY(menu->height() >= 3 * 26);
+
+    // Keys now go to the open menu, wherever they are sent from.
+    QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    QCOMPARE(menu->currentItem(), 1);
+    QTest::keyClick(window.windowHandle(), Qt::Key_F10);
+    QVERIFY(!menu->isVisible());
+    QVERIFY(receiver.chosen.isEmpty());
+    QCOMPARE(bar->shownText(ZSoftKey::LEFT), QStringLiteral("Menu"));
+    QVERIFY(window.keys.isEmpty());
+
+    // Locking blanks the left key; opening and closing the menu restores it.
+    bar->setText(ZSoftKey::LEFT, QString());
+    QCOMPARE(bar->shownText(ZSoftKey::LEFT), QString());
+    QTest::keyClick(&window, Qt::Key_F9);
+    QVERIFY(menu->isVisible());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Up);
+    QTest::keyClick(window.windowHandle(), Qt::Key_F9);
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(receiver.chosen, QList<int>{2});
+    QCOMPARE(receiver.menuVisibleInSlot, QList<bool>{false});
+    QCOMPARE(bar->shownText(ZSoftKey::LEFT), QStringLiteral("Menu"));
+}
+
+void TestWidgets::menuChoiceByKeys_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("disabled");
+    QTest::addColumn<QList<int>>("chosen");
+
+    using L = QList<int>;
+    QTest::newRow("centre on the first item") << L{Qt::Key_Return} << -1 << L{0};
+    QTest::newRow("down twice then centre") << L{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << -1 << L{2};
+    QTest::newRow("up from the top wraps to the last") << L{Qt::Key_Up, Qt::Key_Return} << -1 << L{6};
+    QTest::newRow("down from the last wraps to the first")
+        << L{Qt::Key_Up, Qt::Key_Down, Qt::Key_F9} << -1 << L{0};
+    QTest::newRow("disabled item is skipped") << L{Qt::Key_Down, Qt::Key_Return} << 1 << L{2};
+    QTest::newRow("left soft key chooses") << L{Qt::Key_Down, Qt::Key_F9} << -1 << L{1};
+    QTest::newRow("red key closes") << L{Qt::Key_Down, Qt::Key_Escape} << -1 << L{};
+    QTest::newRow("back key closes") << L{Qt::Key_Delete, Qt::Key_Return} << -1 << L{};
+    QTest::newRow("right soft key closes") << L{Qt::Key_F10} << -1 << L{};
+    QTest::newRow("other keys do nothing") << L{Qt::Key_5, Qt::Key_Left, Qt::Key_Return} << -1 << L{0};
+}
+
+void TestWidgets::menuChoiceByKeys()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, disabled);
+    QFETCH(QList<int>, chosen);
+
+    ZSoftKey bar;
+    bar.resize(240, 30);
+    bar.show();
+    auto *menu = new ZOptionsMenu(QRect(0, 0, -1, -1), &bar);
+    Receiver receiver;
+    for (int i = 0; i < 7; ++i) {
+        menu->insertItem(QStringLiteral("Item %1").arg(i), nullptr, QPixmap(), i != disabled, i, i);
+        QVERIFY(menu->connectItem(i, &receiver, SLOT(onChosen(int))));
+    }
+    QSignalSpy activated(menu, &ZOptionsMenu::activated);
+    menu->popup();
+    QVERIFY(menu->isVisible());
+
+    for (int key : keys) {
+        if (!menu->isVisible())
+            break;
+        QTest::keyClick(menu, Qt::Key(key));
+    }
+    QCOMPARE(receiver.chosen, chosen);
+    QCOMPARE(activated.size(), int(chosen.size()));
+    QVERIFY(!menu->isVisible() || chosen.isEmpty());
+}
+
+void TestWidgets::menuItemsChange()
+{
+    ZOptionsMenu menu;
+    Receiver receiver;
+    QCOMPARE(menu.insertItem(QStringLiteral("Airplane on"), nullptr, solid(QSize(16, 16), Qt::red),
+                             true, 3, 0),
+             3);
+    QCOMPARE(menu.insertItem(QStringLiteral("Lock"), nullptr, QPixmap(), true, 0, 0), 0);
+    // A taken id is refused; -1 picks a free one.
+    QCOMPARE(menu.insertItem(QStringLiteral("Again"), nullptr, QPixmap(), true, 3), -1);
+    QCOMPARE(menu.insertItem(QStringLiteral("Free")), 1);
+    QCOMPARE(menu.idAt(0), 0);
+    QCOMPARE(menu.idAt(1), 3);
+    QCOMPARE(menu.idAt(2), 1);
+
+    QVERIFY(menu.changeItem(3, QStringLiteral("Airplane off"), solid(QSize(16, 16), Qt::blue)));
+    QCOMPARE(menu.text(3), QStringLiteral("Airplane off"));
+    QCOMPARE(menu.pixmap(3).toImage().pixelColor(0, 0), QColor(Qt::blue));
+    QVERIFY(!menu.changeItem(9, QStringLiteral("none")));
+
+    // A no-argument slot, an unknown slot and a slot of the wrong kind.
+    QVERIFY(menu.connectItem(3, &receiver, SLOT(onPlain())));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no such method"));
+    QVERIFY(!menu.connectItem(0, &receiver, SLOT(missing())));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("arguments other than an int"));
+    QVERIFY(!menu.connectItem(0, &receiver, SLOT(takesText(QString))));
+    menu.activateItem(3);
+    QCOMPARE(receiver.plain, 1);
+    menu.setItemEnabled(3, false);
+    menu.activateItem(3);
+    QCOMPARE(receiver.plain, 1);
+}
+
+// --- application ----------------------------------------------------------
+
+void TestWidgets::applicationChannel()
+{
+    auto *app = qobject_cast<ZApplication *>(qApp);
+    QVERIFY(app);
+    QCOMPARE(app->getAppChannelName(), QStringLiteral("EZX/Application/Lumora"));
+    QVERIFY(QCopChannel::isRegistered("EZX/Application/Lumora"));
+
+    QSignalSpy slider(app, &ZApplication::sliderStatusChanged);
+    QSignalSpy idle(app, &ZApplication::askReturnToIdle);
+    QSignalSpy theme(app, &ZApplication::signalThemeChange);
+    QSignalSpy language(app, &ZApplication::signalLanguageChange);
+
+    QCopChannel::sendLocally("EZX/Application/Lumora", "sliderStatusChanged(int)", int32Payload(1));
+    QCopChannel::sendLocally("EZX/Application/Lumora", "askReturnToIdle(int)", int32Payload(7));
+    QCopChannel::sendLocally("EZX/Application/Lumora", "signalThemeChange()", QByteArray());
+    QCopChannel::sendLocally("EZX/Application/Lumora", "signalLanguageChange()", QByteArray());
+    // A cut-off payload reads as 0.
+    QCopChannel::sendLocally("EZX/Application/Lumora", "sliderStatusChanged(int)", QByteArray("\0\0", 2));
+    QTRY_COMPARE(slider.size(), 2);
+    QTRY_COMPARE(idle.size(), 1);
+    QTRY_COMPARE(theme.size(), 1);
+    QTRY_COMPARE(language.size(), 1);
+    QCOMPARE(slider.at(0).at(0).toInt(), 1);
+    QCOMPARE(slider.at(1).at(0).toInt(), 0);
+    QCOMPARE(idle.at(0).at(0).toInt(), 7);
+
+    ZKbMainWidget window(2);
+    app->showMainWidget(&window);
+    QCOMPARE(app->mainWidget(), &window);
+    QVERIFY(window.isVisible());
+}
+
+void TestWidgets::dumpDescribesElements()
+{
+    ZKbMainWidget window(2);
+    window.setMainWidgetTitle(QStringLiteral("Desk"));
+    auto *panel = new ZScrollPanel(&window);
+    window.setContentWidget(panel);
+    auto *bar = new ZSoftKey(nullptr, &window, &window);
+    bar->setText(0, QStringLiteral("Menu"));
+    bar->setText(1, QStringLiteral("Main"));
+    window.setSoftKey(bar);
+    auto *time = new ZLabel(QStringLiteral("12:05am"), nullptr, "timeLabel");
+    time->resize(100, 40);
+    panel->addChild(time, 130, 248);
+    auto *notes = new ZLabel(QStringLiteral("Buy milk"), &window, "notesLabel");
+    notes->setGeometry(30, 20 + 6, 200, 26);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const ZWidgetDump::Entry t = dumpOf(&window, "timeLabel");
+    QCOMPARE(t.geometry, QRect(130, 248, 100, 40));
+    QVERIFY(t.visible);
+    QCOMPARE(t.text, QStringLiteral("12:05am"));
+    // A child of the window itself is given in content coordinates too.
+    QCOMPARE(dumpOf(&window, "notesLabel").geometry, QRect(30, 6, 200, 26));
+    QCOMPARE(dumpOf(&window, "header").geometry, QRect(0, -20, 240, 20));
+    const ZWidgetDump::Entry keys = dumpOf(&window, "ZSoftKey");
+    QCOMPARE(keys.geometry, QRect(0, 320, 240, 30));
+    QCOMPARE(keys.text, QStringLiteral("Menu|Main"));
+
+    const QJsonArray json = ZWidgetDump::toJson(ZWidgetDump::collect(&window));
+    bool found = false;
+    for (const QJsonValue &v : json) {
+        const QJsonObject o = v.toObject();
+        if (o.value("name").toString() != QLatin1String("timeLabel"))
+            continue;
+        found = true;
+        QCOMPARE(o.value("x").toInt(), 130);
+        QCOMPARE(o.value("y").toInt(), 248);
+        QCOMPARE(o.value("w").toInt(), 100);
+        QCOMPARE(o.value("h").toInt(), 40);
+        QCOMPARE(o.value("visible").toBool(), true);
+        QCOMPARE(o.value("text").toString(), QStringLiteral("12:05am"));
+    }
+    QVERIFY(found);
+}
+
+int main(int argc, char *argv[])
+{
+    ZApplication app(argc, argv, ZApplication::GuiClient, QStringLiteral("Lumora"));
+    TestWidgets test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_widgets.moc"
