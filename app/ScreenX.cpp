@@ -1,0 +1,295 @@
+#include "app/ScreenX.h"
+
+#include "input/OptionsMenu.h"
+#include "platform/PhoneRoot.h"
+#include "platform/PhoneServices.h"
+#include "platform/QCopChannel.h"
+#include "platform/ShellRunner.h"
+#include "platform/ZApplication.h"
+#include "platform/ZConfig.h"
+#include "platform/ZImage.h"
+#include "platform/ZLabel.h"
+#include "platform/ZOptionsMenu.h"
+#include "platform/ZScrollPanel.h"
+#include "platform/ZSoftKey.h"
+#include "settings/Settings.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+QPointer<ScreenX> desktopWidget;
+
+namespace {
+
+constexpr int TickInterval = 5000;
+constexpr int SlideInterval = 5;
+const char OwnChannel[] = "EZX/Application/Lumora";
+
+} // namespace
+
+ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &phone,
+                 const Clock &clock)
+    : ZKbMainWidget(2, nullptr, "ZMainWidget", 1)
+    , m_app(app)
+    , m_context{Settings::appDirFromProgramPath(programPath), Language(), QString(), phone, clock,
+                m_iconReader}
+    , m_layoutEngine(m_widgets, m_layout, m_context)
+{
+    m_widgets.desktop = this;
+    m_context.language = Language::fromSystem(m_context.appDir);
+    restoreSettings();
+    m_context.currentSkin = Settings::currentSkin();
+
+    m_widgets.clockTimer = new QTimer(this);
+    buildInterface();
+    m_app.showMainWidget(this);
+
+    if (phone.keypadLockStatus() == 1)
+        phone.unlockKeyboard();
+
+    createListeners();
+
+    if (QFileInfo(Settings::windowServerMarker()).isFile()) {
+        const QString server = PhoneRoot::path(QStringLiteral("/usr/SYSqtapp/windowsserver/windowsserver"));
+        ShellRunner::instance().run(ShellRunner::quote(server) + QLatin1Char('&'));
+    }
+}
+
+ScreenX::~ScreenX()
+{
+    delete m_softKeyBar;
+}
+
+// The settings file comes back from the backup beside the program when it is
+// missing; copied in-process so no file name ever reaches a shell.
+void ScreenX::restoreSettings()
+{
+    const QString settings = Settings::settingsPath();
+    if (QFileInfo(settings).isFile())
+        return;
+    QFile::copy(Settings::backupSettingsPath(m_context.appDir), settings);
+}
+
+ZLabel *ScreenX::createLabel(const char *name, QWidget *parent)
+{
+    auto *label = new ZLabel(parent, name, 0, 85);
+    label->setObjectName(QLatin1String(name));
+    label->setText(QString());
+    m_layoutEngine.applyThemeOutline(label);
+    return label;
+}
+
+ZImage *ScreenX::createImage(const QString &name)
+{
+    auto *image = new ZImage(m_widgets.scrollPanel);
+    image->setObjectName(name);
+    m_widgets.scrollPanel->addChild(image, Position::Hidden, Position::Hidden);
+    return image;
+}
+
+void ScreenX::buildInterface()
+{
+    DesktopWidgets &w = m_widgets;
+    w.scrollPanel = new ZScrollPanel(this, nullptr, 0, 4);
+    w.scrollPanel->setObjectName(QStringLiteral("scrollPanel"));
+    w.scrollPanel->resize(ScreenWidth, ContentHeight);
+
+    w.wallpaperImage = new ZImage(w.scrollPanel);
+    w.wallpaperImage->setObjectName(QStringLiteral("wallpaperImage"));
+    w.scrollPanel->addChild(w.wallpaperImage, 0, -headerSize());
+
+    LeerDatos();
+
+    for (int n = 1; n <= 5; ++n)
+        w.iconImages[n] = createImage(QStringLiteral("iconImages[%1]").arg(n));
+    for (int n = 0; n < 2; ++n)
+        w.arrowImages[n] = createImage(QStringLiteral("arrowImages[%1]").arg(n + 1));
+
+    const auto themeFont = [this](ZLabel *label) { label->setFontPixelSize(m_layout.textSize); };
+
+    w.iconTextLabel = createLabel("iconTextLabel", w.scrollPanel);
+    w.iconTextLabel->setGeometry(Position::Hidden, Position::Hidden, 200, 40);
+    w.iconTextLabel->setAlignment(Qt::AlignCenter);
+    w.scrollPanel->addChild(w.iconTextLabel, Position::Hidden, Position::Hidden);
+    themeFont(w.iconTextLabel);
+
+    w.dateLabel = createLabel("dateLabel", w.scrollPanel);
+    w.dateLabel->setAlignment(Qt::AlignLeft);
+    w.dateLabel->setGeometry(100, 40, 100, 40);
+    themeFont(w.dateLabel);
+
+    w.notesLabel = createLabel("notesLabel", this);
+    w.notesLabel->setAlignment(Qt::AlignLeft);
+    w.notesLabel->setGeometry(240, 30, 321, 321);
+    themeFont(w.notesLabel);
+
+    w.timeLabel = createLabel("timeLabel", w.scrollPanel);
+    w.timeLabel->setAlignment(Qt::AlignRight);
+    w.timeLabel->setGeometry(100, 40, 100, 40);
+    themeFont(w.timeLabel);
+
+    w.scrollPanel->addChild(w.dateLabel, Position::Hidden, Position::Hidden);
+    w.scrollPanel->addChild(w.timeLabel, Position::Hidden, Position::Hidden);
+
+    for (int n = 0; n < 3; ++n) {
+        const QByteArray name = "sysInfoLabels[" + QByteArray::number(n + 1) + "]";
+        w.sysInfoLabels[n] = createLabel(name.constData(), w.scrollPanel);
+        w.sysInfoLabels[n]->setAlignment(Qt::AlignLeft);
+    }
+
+    w.trackLabel = createLabel("trackLabel", w.scrollPanel);
+    w.trackLabel->setGeometry(Position::Hidden, Position::Hidden, 146, 30);
+    w.trackLabel->setFontPixelSize(13);
+    w.scrollPanel->addChild(w.trackLabel, Position::Hidden, Position::Hidden);
+    for (ZLabel *line : w.sysInfoLabels)
+        w.scrollPanel->addChild(line, Position::Hidden, Position::Hidden);
+
+    connect(&m_app, &ZApplication::askReturnToIdle, this, &ScreenX::Salir);
+    connect(&m_app, &ZApplication::signalThemeChange, this, &ScreenX::Salir);
+    connect(&m_app, &ZApplication::signalLanguageChange, this, &ScreenX::chLanguage);
+
+    setContentWidget(w.scrollPanel);
+    buildSoftKeys();
+
+    w.albumArtImage = createImage(QStringLiteral("albumArtImage"));
+    for (int n = 0; n < 8; ++n)
+        w.skinClockImages[n] = createImage(QStringLiteral("skinClockImages[%1]").arg(n));
+
+    w.clockTimer->start(TickInterval);
+
+    OptionsMenu(m_context).updateBluetoothItem(m_optionsMenu);
+    setFocus(Qt::OtherFocusReason);
+
+    w.iconTimer = new QTimer(this);
+    w.iconTimer->setInterval(SlideInterval);
+
+    QCoreApplication::processEvents();
+    CheckPositions();
+}
+
+void ScreenX::buildSoftKeys()
+{
+    m_softKeyBar = new ZSoftKey(nullptr, this, this);
+    m_softKeyBar->setObjectName(QStringLiteral("softKeyBar"));
+    const OptionsMenu menu(m_context);
+    m_optionsMenu = menu.build(m_softKeyBar, this);
+    m_optionsMenu->setObjectName(QStringLiteral("optionsMenu"));
+    menu.setUpSoftKeys(m_softKeyBar, m_optionsMenu, this);
+    setSoftKey(m_softKeyBar);
+}
+
+void ScreenX::createListeners()
+{
+    const auto listen = [this](const char *channel) -> QCopChannel * {
+        if (!QCopChannel::isRegistered(channel))
+            return nullptr;
+        return new QCopChannel(channel, this);
+    };
+    m_hardKeys = listen("/hardkey/bc");
+    m_notices = listen("UNS/Server");
+    m_system = listen("EZX/System");
+    m_ownChannel = listen(OwnChannel);
+}
+
+void ScreenX::LeerDatos()
+{
+    m_layoutEngine.readThemeStyle();
+}
+
+void ScreenX::CheckPositions()
+{
+    m_layoutEngine.checkPositions();
+}
+
+void ScreenX::ScreenOptions()
+{
+    QCoreApplication::processEvents();
+    if (Settings::currentSkin() != m_context.currentSkin)
+        RecargarMenu();
+    LeerDatos();
+    m_layoutEngine.applyThemeOutline(m_widgets.iconTextLabel);
+    QCoreApplication::processEvents();
+    m_layoutEngine.invalidate();
+    CheckPositions();
+}
+
+// The platform's way of parking an application at idle: a further event loop,
+// left when the application quits. One is enough; repeated requests while it
+// runs only refresh the screen.
+void ScreenX::runIdleLoop()
+{
+    if (m_app.getAppChannelName() != QLatin1String(OwnChannel) || m_idleLoopDepth > 0)
+        return;
+    ++m_idleLoopDepth;
+    // Quitting the application ends every running loop, this one included.
+    QEventLoop loop;
+    loop.exec();
+    --m_idleLoopDepth;
+}
+
+void ScreenX::Salir()
+{
+    runIdleLoop();
+}
+
+void ScreenX::chLanguage()
+{
+    m_context.language.reload(m_context.appDir);
+    delete m_softKeyBar;
+    buildSoftKeys();
+    runIdleLoop();
+}
+
+void ScreenX::RecargarMenu()
+{
+    if (!hasFocus())
+        return;
+    m_context.currentSkin = Settings::currentSkin();
+    OptionsMenu(m_context).refreshThemeItems(m_optionsMenu);
+}
+
+void ScreenX::CheckAvion()
+{
+    OptionsMenu(m_context).updateAirplaneItem(m_optionsMenu);
+}
+
+void ScreenX::CheckBT()
+{
+    QCoreApplication::processEvents();
+    OptionsMenu(m_context).updateBluetoothItem(m_optionsMenu);
+}
+
+void ScreenX::ModoAvion()
+{
+    QCoreApplication::processEvents();
+    PhoneServices &phone = m_context.phone;
+    phone.setAirplaneMode(phone.isAirplaneModeOn() != 1);
+    CheckAvion();
+}
+
+void ScreenX::Bluetooth()
+{
+    QCoreApplication::processEvents();
+    if (OptionsMenu::bluetoothOn()) {
+        m_context.phone.bluetoothPowerOff();
+        ShellRunner::instance().run(QStringLiteral("rm ")
+                                    + ShellRunner::quote(Settings::bluetoothMarker()));
+    } else {
+        m_context.phone.bluetoothPowerOn();
+        m_bluetoothStarted = 1;
+    }
+    CheckBT();
+}
+
+void ScreenX::CamButton()
+{
+    m_context.phone.invokeAction(QStringLiteral("TakingPhoto"));
+}
+
+void ScreenX::CreateSMS()
+{
+    m_context.phone.composeMessage();
+}

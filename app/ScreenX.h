@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/DesktopContext.h"
+#include "app/DesktopLayout.h"
+#include "app/DesktopWidgets.h"
+#include "app/LayoutState.h"
+#include "platform/RES_ICON_Reader.h"
+#include "platform/ZKbMainWidget.h"
+
+#include <QPointer>
+
+class QCopChannel;
+class ZApplication;
+class ZOptionsMenu;
+class ZSoftKey;
+
+// The desktop: one full-screen window whose slots are the desktop's behaviour.
+// Each slot hands its work to the part that owns it; ScreenX only builds the
+// widgets, owns the shared state and connects the parts.
+class ScreenX : public ZKbMainWidget
+{
+    Q_OBJECT
+public:
+    // programPath: the program's own path (argv[0]); its folder holds the
+    // languages, skins and pictures.
+    ScreenX(const QString &programPath, ZApplication &app, PhoneServices &phone,
+            const Clock &clock);
+    ~ScreenX() override;
+
+    const DesktopContext &context() const { return m_context; }
+    const LayoutState &layoutState() const { return m_layout; }
+    const DesktopWidgets &widgets() const { return m_widgets; }
+
+    // The QCop listeners that exist (only those whose channel was registered at start-up).
+    QCopChannel *hardKeyListener() const { return m_hardKeys; }
+    QCopChannel *noticeListener() const { return m_notices; }
+    QCopChannel *systemListener() const { return m_system; }
+    QCopChannel *ownChannelListener() const { return m_ownChannel; }
+
+    // Depth of the nested idle loop run by Salir/chLanguage (0 or 1).
+    int idleLoopDepth() const { return m_idleLoopDepth; }
+
+public slots:
+    void LeerDatos();
+    void CheckPositions();
+    void ScreenOptions();
+    void Salir();
+    void chLanguage();
+
+    void RecargarMenu();
+    void CheckAvion();
+    void CheckBT();
+    void ModoAvion();
+    void Bluetooth();
+    void CamButton();
+    void CreateSMS();
+
+private:
+    void restoreSettings();
+    void buildInterface();
+    ZLabel *createLabel(const char *name, QWidget *parent);
+    ZImage *createImage(const QString &name);
+    void createListeners();
+    void buildSoftKeys();
+    void runIdleLoop();
+
+    ZApplication &m_app;
+    RES_ICON_Reader m_iconReader;
+    DesktopContext m_context;
+    LayoutState m_layout;
+    DesktopWidgets m_widgets;
+    DesktopLayout m_layoutEngine;
+
+    QPointer<ZSoftKey> m_softKeyBar;
+    QPointer<ZOptionsMenu> m_optionsMenu;
+
+    QCopChannel *m_hardKeys = nullptr;
+    QCopChannel *m_notices = nullptr;
+    QCopChannel *m_system = nullptr;
+    QCopChannel *m_ownChannel = nullptr;
+
+    int m_idleLoopDepth = 0;
+    // Set when Bluetooth was switched on from here: the next repaint ends the
+    // stack's helper process.
+    int m_bluetoothStarted = 0;
+};
+
+// The one desktop, for the popups that reach it.
+extern QPointer<ScreenX> desktopWidget;

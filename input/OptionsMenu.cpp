@@ -1,0 +1,120 @@
+#include "input/OptionsMenu.h"
+
+#include "app/DesktopContext.h"
+#include "platform/PhoneServices.h"
+#include "platform/RES_ICON_Reader.h"
+#include "platform/ZOptionsMenu.h"
+#include "platform/ZSoftKey.h"
+#include "settings/Settings.h"
+#include "settings/Texts.h"
+
+#include <QFileInfo>
+#include <QImage>
+
+namespace {
+
+struct ItemSpec
+{
+    const char *icon;
+    const char *slot;
+};
+
+// Icon and desktop slot of each item, in menu order.
+const ItemSpec Items[OptionsMenu::ItemCount] = {
+    {"security_std", SLOT(bloquear())},
+    {"camera_std", SLOT(CamButton())},
+    {"msg_std", SLOT(CreateSMS())},
+    {"netwk_std", SLOT(ModoAvion())},
+    {"bluetooth_std", SLOT(Bluetooth())},
+    {"settings_std", SLOT(ScreenOptions())},
+    {"alarm_clock_std", SLOT(Alarm())},
+};
+
+} // namespace
+
+OptionsMenu::OptionsMenu(DesktopContext &context)
+    : m_context(context)
+{
+}
+
+bool OptionsMenu::bluetoothOn()
+{
+    return QFileInfo(Settings::bluetoothMarker()).isFile();
+}
+
+QString OptionsMenu::itemText(Item item) const
+{
+    const Language &language = m_context.language;
+    switch (item) {
+    case Lock:
+        return language.text(Texts::MainMenu::Lock);
+    case Capture:
+        return language.text(Texts::MainMenu::Capture);
+    case CreateSms:
+        return language.text(Texts::MainMenu::CreateSms);
+    case Airplane:
+        return language.text(m_context.phone.isAirplaneModeOn() ? Texts::MainMenu::PlaneModeOff
+                                                                : Texts::MainMenu::PlaneModeOn);
+    case Bluetooth:
+        return language.text(bluetoothOn() ? Texts::MainMenu::BluetoothOff
+                                           : Texts::MainMenu::BluetoothOn);
+    case Screen:
+        return language.text(Texts::MainMenu::Screen);
+    case Alarm:
+        return language.text(Texts::MainMenu::Alarm);
+    case ItemCount:
+        break;
+    }
+    return QString();
+}
+
+QPixmap OptionsMenu::itemIcon(Item item) const
+{
+    const QPixmap icon = m_context.iconReader.getIcon(QString::fromLatin1(Items[item].icon), false);
+    if (icon.isNull())
+        return icon;
+    return QPixmap::fromImage(icon.toImage().scaled(ZOptionsMenu::IconSize, ZOptionsMenu::IconSize,
+                                                    Qt::IgnoreAspectRatio,
+                                                    Qt::SmoothTransformation));
+}
+
+ZOptionsMenu *OptionsMenu::build(ZSoftKey *bar, QObject *desktop) const
+{
+    auto *menu = new ZOptionsMenu(QRect(0, 0, 0, 0), bar, nullptr, 0, 54);
+    menu->setItemSpacing(10);
+    for (int index = 0; index < ItemCount; ++index) {
+        const Item item = Item(index);
+        menu->insertItem(itemText(item), nullptr, itemIcon(item), true, index, index);
+        menu->connectItem(index, desktop, Items[index].slot);
+    }
+    return menu;
+}
+
+void OptionsMenu::setUpSoftKeys(ZSoftKey *bar, ZOptionsMenu *menu, QObject *desktop) const
+{
+    const Language &language = m_context.language;
+    bar->setOptMenu(ZSoftKey::LEFT, menu);
+    const QString menuText = language.text(Texts::Common::MenuMenu);
+    bar->setText(ZSoftKey::LEFT, menuText, 0);
+    bar->setTextForOptMenuHide(menuText);
+    bar->setTextForOptMenuShow(language.text(Texts::Common::MenuSelect),
+                               language.text(Texts::Common::MenuCancel));
+    bar->setText(ZSoftKey::RIGHT, language.text(Texts::Common::MenuMain), 0);
+    bar->setClickedSlot(ZSoftKey::RIGHT, desktop, SLOT(mainmenu()));
+}
+
+void OptionsMenu::updateAirplaneItem(ZOptionsMenu *menu) const
+{
+    menu->changeItem(Airplane, itemText(Airplane), itemIcon(Airplane));
+}
+
+void OptionsMenu::updateBluetoothItem(ZOptionsMenu *menu) const
+{
+    menu->changeItem(Bluetooth, itemText(Bluetooth), itemIcon(Bluetooth));
+}
+
+void OptionsMenu::refreshThemeItems(ZOptionsMenu *menu) const
+{
+    for (Item item : {Lock, Capture, CreateSms, Screen, Alarm})
+        menu->changeItem(item, itemText(item), itemIcon(item));
+}

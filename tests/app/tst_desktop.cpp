@@ -1,0 +1,402 @@
+#include "DesktopFixture.h"
+
+#include "platform/QCopChannel.h"
+#include "platform/ShellRunner.h"
+#include "platform/ZImage.h"
+#include "platform/ZSoftKey.h"
+
+#include <QTimer>
+
+Q_DECLARE_METATYPE(Qt::Alignment)
+
+namespace {
+const QPoint HiddenPoint(Hidden, Hidden);
+}
+
+class TestDesktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void barLayout_data();
+    void barLayout();
+    void unknownBarPositionKeepsPlaces();
+
+    void skinIconsBottomIsDown();
+    void skinIconTextNeedsBothCoordinates();
+    void skinArrows_data();
+    void skinArrows();
+    void skinPlainTextWithoutOutline();
+    void skinOwnsDateAndTime();
+    void themeTextSizeIsCapped();
+    void secondLayoutChangesNothing();
+
+    void languageFallsBackToEnglish();
+    void settingsRestoredFromBackup();
+    void startsWithoutSettingsOrBackup();
+    void listenersOnlyForRegisteredChannels();
+    void windowServerOnlyWithMarker_data();
+    void windowServerOnlyWithMarker();
+    void idleLoopIsNeverNested();
+    void languageChangeRelabelsSoftKeys();
+};
+
+// Bar position x notes x date x clock x system information: where every
+// text goes, where the bar is, and the clock position written back.
+void TestDesktop::barLayout_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<QString>("sysInfo");
+    QTest::addColumn<QPoint>("time");
+    QTest::addColumn<QPoint>("datePos");
+    QTest::addColumn<Qt::Alignment>("dateAlign");
+    QTest::addColumn<QPoint>("line1");
+    QTest::addColumn<QPoint>("line3");
+    QTest::addColumn<QRect>("notesRect");
+    QTest::addColumn<int>("clockPos");
+    QTest::addColumn<QPoint>("icon1");
+    QTest::addColumn<QPoint>("icon5");
+    QTest::addColumn<QPoint>("iconText");
+    QTest::addColumn<QPoint>("arrow1");
+    QTest::addColumn<QPoint>("arrow2");
+
+    const QRect noNotes(Hidden, Hidden, 10, 10);
+    // Header 20, soft keys 30: a bottom bar stands at 230.
+    QTest::newRow("up, date, digital")
+        << "Up" << "No" << "Yes" << "Digital" << "No"
+        << QPoint(130, 242) << QPoint(8, 242) << Qt::Alignment(Qt::AlignLeft)
+        << HiddenPoint << HiddenPoint << noNotes << 242
+        << QPoint(23, 10) << QPoint(187, 10) << QPoint(20, 50) << QPoint(6, 20) << QPoint(227, 20);
+    QTest::newRow("up, notes, date, digital, sysinfo")
+        << "Up" << "Yes" << "Yes" << "Digital" << "Yes"
+        << QPoint(130, 194) << QPoint(130, 218) << Qt::Alignment(Qt::AlignRight)
+        << QPoint(8, 218) << QPoint(8, 170) << QRect(30, 262, 200, 26) << 218
+        << QPoint(23, 10) << QPoint(187, 10) << QPoint(20, 50) << QPoint(6, 20) << QPoint(227, 20);
+    QTest::newRow("up, analog with date, sysinfo")
+        << "Up" << "No" << "Yes" << "Analog" << "Yes"
+        << HiddenPoint << QPoint(8, 242) << Qt::Alignment(Qt::AlignLeft)
+        << QPoint(8, 218) << QPoint(8, 170) << noNotes << 242
+        << QPoint(23, 10) << QPoint(187, 10) << QPoint(20, 50) << QPoint(6, 20) << QPoint(227, 20);
+    QTest::newRow("down, notes, date, analog, sysinfo")
+        << "Down" << "Yes" << "Yes" << "Analog" << "Yes"
+        << HiddenPoint << QPoint(8, 30) << Qt::Alignment(Qt::AlignLeft)
+        << QPoint(8, 54) << QPoint(8, 102) << QRect(30, 26, 200, 26) << 30
+        << QPoint(23, 230) << QPoint(187, 230) << QPoint(20, 194) << QPoint(6, 240)
+        << QPoint(227, 240);
+    QTest::newRow("down, date, digital, sysinfo")
+        << "Down" << "No" << "Yes" << "Digital" << "Yes"
+        << QPoint(130, 30) << QPoint(130, 6) << Qt::Alignment(Qt::AlignRight)
+        << QPoint(8, 6) << QPoint(8, 54) << noNotes << 6
+        << QPoint(23, 230) << QPoint(187, 230) << QPoint(20, 194) << QPoint(6, 240)
+        << QPoint(227, 240);
+    QTest::newRow("left, date, digital, sysinfo")
+        << "Left" << "No" << "Yes" << "Digital" << "Yes"
+        << QPoint(130, 104) << QPoint(130, 80) << Qt::Alignment(Qt::AlignRight)
+        << QPoint(112, 6) << QPoint(102, 54) << noNotes << 6
+        << QPoint(10, 30) << QPoint(10, 214) << QPoint(55, 126) << QPoint(20, 10)
+        << QPoint(20, 253);
+    QTest::newRow("right, notes, digital")
+        << "Right" << "Yes" << "No" << "Digital" << "No"
+        << QPoint(8, 54) << HiddenPoint << Qt::Alignment(Qt::AlignLeft)
+        << HiddenPoint << HiddenPoint << QRect(30, 26, 120, 26) << 30
+        << QPoint(200, 30) << QPoint(200, 214) << QPoint(-15, 130) << QPoint(210, 10)
+        << QPoint(210, 253);
+    QTest::newRow("up, nothing shown")
+        << "Up" << "No" << "No" << "" << "No"
+        << HiddenPoint << HiddenPoint << Qt::Alignment(Qt::AlignLeft)
+        << HiddenPoint << HiddenPoint << noNotes << 242
+        << QPoint(23, 10) << QPoint(187, 10) << QPoint(20, 50) << QPoint(6, 20) << QPoint(227, 20);
+    QTest::newRow("no bar position means up")
+        << "" << "No" << "Yes" << "Digital" << "No"
+        << QPoint(130, 242) << QPoint(8, 242) << Qt::Alignment(Qt::AlignLeft)
+        << HiddenPoint << HiddenPoint << noNotes << 242
+        << QPoint(23, 10) << QPoint(187, 10) << QPoint(20, 50) << QPoint(6, 20) << QPoint(227, 20);
+}
+
+void TestDesktop::barLayout()
+{
+    QFETCH(QString, bar);
+    QFETCH(QString, notes);
+    QFETCH(QString, date);
+    QFETCH(QString, clock);
+    QFETCH(QString, sysInfo);
+
+    DesktopFixture f;
+    if (!bar.isEmpty())
+        f.am("BarPosition", bar);
+    f.am("Notes", notes);
+    f.am("Date", date);
+    f.am("Clock", clock);
+    f.am("SysInfo", sysInfo);
+    const ScreenX &desktop = f.start();
+    const DesktopWidgets &w = desktop.widgets();
+    const LayoutState &s = desktop.layoutState();
+
+    QTEST(f.at(w.timeLabel), "time");
+    QTEST(f.at(w.dateLabel), "datePos");
+    if (date == "Yes")
+        QTEST(w.dateLabel->alignment(), "dateAlign");
+    QTEST(f.at(w.sysInfoLabels[0]), "line1");
+    QTEST(f.at(w.sysInfoLabels[2]), "line3");
+    QTEST(w.notesLabel->geometry(), "notesRect");
+    QTEST(ZConfig(f.settingsPath()).readNumEntry("AM", "ClockPos", -1), "clockPos");
+    QTEST(QPoint(s.iconLeft[1], s.iconTop[1]), "icon1");
+    QTEST(QPoint(s.iconLeft[5], s.iconTop[5]), "icon5");
+    QTEST(f.at(w.iconTextLabel), "iconText");
+    QTEST(f.at(w.arrowImages[0]), "arrow1");
+    QTEST(f.at(w.arrowImages[1]), "arrow2");
+    // What the layout hides stays out of the content area.
+    QCOMPARE(f.at(w.albumArtImage), HiddenPoint);
+}
+
+void TestDesktop::unknownBarPositionKeepsPlaces()
+{
+    DesktopFixture f;
+    f.am("BarPosition", "Middle");
+    f.am("Notes", "Yes");
+    const ScreenX &desktop = f.start();
+    QCOMPARE(ZConfig(f.settingsPath()).readNumEntry("AM", "ClockPos", -1), -1);
+    QCOMPARE(desktop.widgets().notesLabel->geometry().topLeft(), QPoint(0, 20));
+    QCOMPARE(f.at(desktop.widgets().arrowImages[0]), HiddenPoint);
+}
+
+void TestDesktop::skinIconsBottomIsDown()
+{
+    DesktopFixture f;
+    f.skin("SCREEN", "Icons", "Bottom");
+    const ScreenX &desktop = f.start();
+    const LayoutState &s = desktop.layoutState();
+    QCOMPARE(s.barPosition, QString("Down"));
+    QCOMPARE(s.iconTop[3], 230);
+    QCOMPARE(f.at(desktop.widgets().arrowImages[1]), QPoint(227, 240));
+    QCOMPARE(ZConfig(f.settingsPath()).readNumEntry("AM", "ClockPos", -1), 6);
+}
+
+void TestDesktop::skinIconTextNeedsBothCoordinates()
+{
+    DesktopFixture f;
+    f.skin("SCREEN", "IconText", "Yes");
+    f.skin("ICONTEXT", "Left", "0");
+    f.skin("ICONTEXT", "Top", "150");
+    f.skin("ICONTEXT", "Align", "Right");
+    const ScreenX &desktop = f.start();
+    QCOMPARE(f.at(desktop.widgets().iconTextLabel), QPoint(20, 50));
+    QCOMPARE(desktop.widgets().iconTextLabel->alignment(), Qt::Alignment(Qt::AlignRight));
+
+    DesktopFixture g;
+    g.skin("SCREEN", "IconText", "Yes");
+    g.skin("ICONTEXT", "Left", "40");
+    g.skin("ICONTEXT", "Top", "150");
+    QCOMPARE(g.at(g.start().widgets().iconTextLabel), QPoint(40, 150));
+}
+
+void TestDesktop::skinArrows_data()
+{
+    QTest::addColumn<QString>("showArrow");
+    QTest::addColumn<QPoint>("arrow1");
+    QTest::addColumn<QPoint>("arrow2");
+    QTest::newRow("No hides both") << "No" << HiddenPoint << HiddenPoint;
+    QTest::newRow("missing keeps the bar's places") << QString() << QPoint(6, 20) << QPoint(227, 20);
+    QTest::newRow("Yes takes the skin's places") << "Yes" << QPoint(2, 12) << QPoint(230, 12);
+    QTest::newRow("other text keeps the bar's places") << "no" << QPoint(6, 20) << QPoint(227, 20);
+}
+
+void TestDesktop::skinArrows()
+{
+    QFETCH(QString, showArrow);
+    DesktopFixture f;
+    f.skin("SCREEN", "Icons", "Up");
+    if (!showArrow.isNull())
+        f.skin("ICONS", "ShowArrow", showArrow);
+    f.skin("ICONS", "Arrow1left", "2");
+    f.skin("ICONS", "Arrow1top", "12");
+    f.skin("ICONS", "Arrow2left", "230");
+    f.skin("ICONS", "Arrow2top", "12");
+    const ScreenX &desktop = f.start();
+    QTEST(f.at(desktop.widgets().arrowImages[0]), "arrow1");
+    QTEST(f.at(desktop.widgets().arrowImages[1]), "arrow2");
+}
+
+void TestDesktop::skinPlainTextWithoutOutline()
+{
+    DesktopFixture f;
+    f.skin("SCREEN", "ShowTime", "Yes");
+    f.skin("TEXTTIME", "Left", "60");
+    f.skin("TEXTTIME", "Top", "100");
+    f.skin("TEXTTIME", "Color1", QString::number(0x336699));
+    f.skin("TEXTTIME", "Color2", "-1");
+    f.skin("SCREEN", "ShowDate", "Yes");
+    f.skin("TEXTDATE", "Color1", QString::number(0x112233));
+    f.skin("TEXTDATE", "Color2", QString::number(0x445566));
+    const ScreenX &desktop = f.start();
+    const ZLabel *time = desktop.widgets().timeLabel;
+    QCOMPARE(f.at(time), QPoint(60, 100));
+    QVERIFY(!time->hasOutline());
+    QCOMPARE(time->fontColor(), QColor(0x33, 0x66, 0x99));
+    const ZLabel *date = desktop.widgets().dateLabel;
+    QVERIFY(date->hasOutline());
+    QCOMPARE(date->outlineColor(), QColor(0x44, 0x55, 0x66));
+    // No place given: the date is shown nowhere.
+    QCOMPARE(f.at(date), HiddenPoint);
+}
+
+void TestDesktop::skinOwnsDateAndTime()
+{
+    // A skin that shows neither hides what an earlier layout may have shown.
+    DesktopFixture f;
+    f.am("Date", "Yes");
+    f.am("Clock", "Digital");
+    f.skin("SCREEN", "Icons", "Left");
+    const ScreenX &desktop = f.start();
+    QCOMPARE(f.at(desktop.widgets().timeLabel), HiddenPoint);
+    QCOMPARE(f.at(desktop.widgets().dateLabel), HiddenPoint);
+    QCOMPARE(desktop.layoutState().iconLeft[1], 10);
+}
+
+void TestDesktop::themeTextSizeIsCapped()
+{
+    DesktopFixture f;
+    f.theme("Font_IdleStatusStd", "Size", 20);
+    f.theme("Font_DigitalClockStd", "Color", 0xffffff);
+    f.theme("Font_DigitalClockStd", "OutlineColor", 0x000080);
+    f.am("Clock", "Digital");
+    const ScreenX &desktop = f.start();
+    QCOMPARE(desktop.layoutState().textSize, 16);
+    const ZLabel *time = desktop.widgets().timeLabel;
+    QCOMPARE(time->font().pixelSize(), 16);
+    QCOMPARE(time->fontColor(), QColor(Qt::white));
+    QCOMPARE(time->outlineColor(), QColor(0, 0, 0x80));
+}
+
+void TestDesktop::secondLayoutChangesNothing()
+{
+    DesktopFixture f;
+    f.am("Clock", "Digital");
+    f.am("Date", "Yes");
+    ScreenX &desktop = f.start();
+    const QPoint time = f.at(desktop.widgets().timeLabel);
+    f.am("BarPosition", "Down");
+    f.am("Notes", "Yes");
+    desktop.CheckPositions();
+    QCOMPARE(f.at(desktop.widgets().timeLabel), time);
+    QCOMPARE(desktop.layoutState().barPosition, QString("Up"));
+    // The screen options re-read everything.
+    desktop.ScreenOptions();
+    QCOMPARE(desktop.layoutState().barPosition, QString("Down"));
+    QCOMPARE(f.at(desktop.widgets().timeLabel), QPoint(130, 30));
+}
+
+void TestDesktop::languageFallsBackToEnglish()
+{
+    DesktopFixture f;
+    ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_system.cfg")
+        .writeEntry("SYS_SYSTEM_SET", "LanguageType", "xx-yy");
+    const ScreenX &desktop = f.start();
+    QCOMPARE(desktop.context().language.file(), f.appDir() + "/languages/en-us");
+    const QString menu = ZConfig(f.appDir() + "languages/en-us").readEntry("COMMON", "MENU_MENU");
+    QVERIFY(!menu.isEmpty());
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT), menu);
+}
+
+void TestDesktop::settingsRestoredFromBackup()
+{
+    DesktopFixture f;
+    ZConfig backup(f.appDir() + "ezxlumobackup.cfg");
+    backup.writeEntry("AM", "BarPosition", "Down");
+    backup.writeEntry("PROGRAMS", "Program1", "Phone");
+    backup.flush();
+    QVERIFY(!QFile::exists(f.settingsPath()));
+    const ScreenX &desktop = f.start();
+    QCOMPARE(desktop.layoutState().barPosition, QString("Down"));
+    QCOMPARE(ZConfig(f.settingsPath()).readEntry("PROGRAMS", "Program1"), QString("Phone"));
+}
+
+void TestDesktop::startsWithoutSettingsOrBackup()
+{
+    DesktopFixture f;
+    const ScreenX &desktop = f.start();
+    QCOMPARE(desktop.layoutState().barPosition, QString("Up"));
+    QCOMPARE(f.at(desktop.widgets().timeLabel), HiddenPoint);
+    QCOMPARE(desktop.layoutState().iconTop[1], 10);
+}
+
+void TestDesktop::listenersOnlyForRegisteredChannels()
+{
+    DesktopFixture f;
+    QCopChannel notices("UNS/Server");
+    const ScreenX &desktop = f.start();
+    QVERIFY(desktop.noticeListener());
+    QVERIFY(!desktop.hardKeyListener());
+    QVERIFY(!desktop.systemListener());
+    // The program's own channel is always there: the application listens on it.
+    QVERIFY(desktop.ownChannelListener());
+}
+
+void TestDesktop::windowServerOnlyWithMarker_data()
+{
+    QTest::addColumn<bool>("marker");
+    QTest::newRow("marker") << true;
+    QTest::newRow("no marker") << false;
+}
+
+void TestDesktop::windowServerOnlyWithMarker()
+{
+    QFETCH(bool, marker);
+    DesktopFixture f;
+    if (marker) {
+        QFile file(f.root.path() + "/ezxlocal/lumora.qws");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    RecordingShellRunner shell;
+    ShellRunner::setInstance(&shell);
+    f.start();
+    ShellRunner::setInstance(nullptr);
+    const QString server = ShellRunner::quote(f.root.path() + "/usr/SYSqtapp/windowsserver/windowsserver") + "&";
+    QCOMPARE(shell.commands.contains(server), marker);
+}
+
+void TestDesktop::idleLoopIsNeverNested()
+{
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    int depthInside = -1;
+    int depthAfterSecond = -1;
+    QTimer::singleShot(0, [&] {
+        depthInside = desktop.idleLoopDepth();
+        desktop.Salir(); // returns at once: one idle loop is enough
+        depthAfterSecond = desktop.idleLoopDepth();
+        QCoreApplication::exit(0);
+    });
+    desktop.Salir();
+    QCOMPARE(depthInside, 1);
+    QCOMPARE(depthAfterSecond, 1);
+    QCOMPARE(desktop.idleLoopDepth(), 0);
+}
+
+void TestDesktop::languageChangeRelabelsSoftKeys()
+{
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    const QString english = desktop.getSoftKey()->text(ZSoftKey::RIGHT);
+    ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_system.cfg")
+        .writeEntry("SYS_SYSTEM_SET", "LanguageType", "es-es");
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    desktop.chLanguage();
+    const QString spanish = ZConfig(f.appDir() + "languages/es-es").readEntry("COMMON", "MENU_MAIN");
+    QVERIFY(spanish != english);
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), spanish);
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT),
+             ZConfig(f.appDir() + "languages/es-es").readEntry("COMMON", "MENU_MENU"));
+}
+
+int main(int argc, char **argv)
+{
+    ZApplication app(argc, argv, ZApplication::GuiClient, QStringLiteral("Lumora"));
+    TestDesktop test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_desktop.moc"
