@@ -1,23 +1,32 @@
 #pragma once
 
+#include "platform/ZConfigFile.h"
+
 #include <QString>
 
-// What identifies one version of a file's content for a cache: a rewrite of the
-// same size within the same second still changes the nanosecond times or inode.
+// One version of a file's content, for caches of what was read from it.
+// Timestamps are coarse (a kernel tick; seconds on card filesystems), so a
+// file changed within the last few seconds may be rewritten again without its
+// stamp changing: such a recent stamp proves nothing and never compares equal,
+// and whatever was read with it is read again next time.
 struct FileStamp
 {
+    ZConfigFile::Stamp stamp;
+    // The same numbers, for keys built from a stamp.
     quint64 inode = 0;
     qint64 size = -1;
     qint64 mtimeNs = 0;
     qint64 ctimeNs = 0;
+    bool valid = false;
+    bool recent = false;
 
     // The stamp of a regular file; an invalid one when it is missing or not a file.
     static FileStamp of(const QString &path);
 
-    bool isValid() const { return size >= 0; }
+    bool isValid() const { return valid; }
     bool operator==(const FileStamp &o) const
     {
-        return inode == o.inode && size == o.size && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
+        return valid && o.valid && !recent && !o.recent && stamp == o.stamp;
     }
     bool operator!=(const FileStamp &o) const { return !(*this == o); }
 };

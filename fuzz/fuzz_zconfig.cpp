@@ -1,0 +1,112 @@
+// Feeds arbitrary bytes to the settings store as a file: every group is listed
+// and read, one entry is written, and a fresh store must read it back with no
+// group lost or added by accident.
+#include "platform/ZConfig.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray scratchDir;
+
+void removeScratch()
+{
+    QDir(QString::fromLocal8Bit(scratchDir)).removeRecursively();
+}
+
+QString scratchFile()
+{
+    // tmpfs when there is one: every write of the store ends with fsync.
+    static const QString path = [] {
+        scratchDir = QDir(QStringLiteral("/dev/shm")).exists() ? "/dev/shm/lumora-fuzz-XXXXXX"
+                                                               : "/tmp/lumora-fuzz-XXXXXX";
+        if (!::mkdtemp(scratchDir.data()))
+            std::abort();
+        std::atexit(removeScratch);
+        return QString::fromLocal8Bit(scratchDir) + QStringLiteral("/settings.cfg");
+    }();
+    return path;
+}
+
+void check(bool ok, const char *what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+void putFile(const QString &path, const uint8_t *data, size_t size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    check(fd >= 0, "scratch file");
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        check(n > 0, "scratch write");
+        data += n;
+        size -= size_t(n);
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString path = scratchFile();
+    putFile(path, data, size);
+
+    QStringList before;
+    {
+        ZConfig config(path);
+        config.getGroupsKeyList(before);
+        int read = 0;
+        for (const QString &group : before) {
+            if (++read > 64)
+                break;
+            (void)config.readEntry(group, QStringLiteral("Name"));
+            (void)config.readNumEntry(group, QStringLiteral("Type"), -1);
+            (void)config.readListEntry(group, QStringLiteral("Items"), QLatin1Char(';'));
+        }
+    }
+
+    // Write into one of the file's own groups most of the time, so changes in
+    // place are exercised, not only appends. A name read from invalid UTF-8
+    // (U+FFFD) or holding a CR cannot name the same group when written back.
+    const QStringList keys{"Name", "Type", "Items", "Exec1"};
+    const int pick = size ? data[0] : 0;
+    QString group = QStringLiteral("FUZZ");
+    if (!before.isEmpty() && pick % 4 != 0) {
+        const QString candidate = before.at((pick / 4) % before.size());
+        if (!candidate.contains(QChar::ReplacementCharacter) && !candidate.contains(QLatin1Char('\r')))
+            group = candidate;
+    }
+    const QString key = keys.at((pick >> 6) % keys.size());
+    const QString value = QStringLiteral("fuzz %1").arg(size);
+    {
+        ZConfig config(path);
+        config.writeEntry(group, key, value);
+        check(config.readEntry(group, key) == value, "own write not seen");
+        check(config.flush(), "flush failed");
+    }
+
+    ZConfig again(path);
+    check(again.readEntry(group, key) == value, "written value not read back");
+    QStringList after;
+    again.getGroupsKeyList(after);
+    QStringList expected = before;
+    if (!before.contains(group))
+        expected.append(group);
+    check(after == expected, "groups changed");
+    return 0;
+}

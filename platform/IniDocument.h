@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QSharedPointer>
+#include <QStringList>
+#include <QVector>
+
+// One settings file as read from disk: its exact bytes plus an index of the
+// "[Group]" sections and "key = value" entries found in them. It never changes
+// once parsed, so every store and the process-wide cache can share one copy.
+//
+// Reading rules:
+// - a header is a line whose trimmed text starts with '[' and ends with ']';
+//   the name is what lies between them, taken exactly (case and blanks kept);
+// - an entry is a line with '=' whose key (text before the first '=', trimmed)
+//   is not empty; the value is the rest, trimmed of blanks (CR of CRLF too);
+// - lines starting with '#' or ';', blank lines and anything else are kept
+//   as they are but mean nothing;
+// - entries before the first header, or after a broken header such as
+//   "[Group" without ']', belong to no group: they cannot be read, so they are
+//   never mistaken for keys of the group above;
+// - a key that appears more than once in a group, also across repeated
+//   "[Group]" sections, reads as its LAST occurrence; a write changes that
+//   last occurrence and a removal drops all of them.
+// Bytes are UTF-8; invalid sequences read as U+FFFD and lines that are not
+// rewritten go back to disk byte for byte.
+class IniDocument
+{
+public:
+    struct Edit
+    {
+        QByteArray group; // UTF-8
+        QByteArray key;   // UTF-8
+        QByteArray value; // UTF-8, single line, already trimmed
+        bool remove = false;
+    };
+
+    static QSharedPointer<const IniDocument> parse(const QByteArray &bytes);
+    static QSharedPointer<const IniDocument> empty();
+
+    const QByteArray &bytes() const { return m_bytes; }
+
+    // False when the group or key is missing.
+    bool find(QByteArrayView group, QByteArrayView key, QByteArrayView *value) const;
+    bool hasGroup(QByteArrayView group) const { return groupOf(group) >= 0; }
+    QStringList groupNames() const;
+
+    // The file's bytes with the edits applied: changed values replace only the
+    // value text of their line, new keys go after the last entry of their
+    // group, new groups at the end. Every other byte is kept.
+    QByteArray applied(const QVector<Edit> &edits) const;
+
+private:
+    // Offsets are 32-bit: files are far below 2 GB (the reader refuses them
+    // long before), and a smaller entry makes parsing cheaper.
+    struct Entry
+    {
+        qint32 lineStart;
+        qint32 next; // start of the following line
+        qint32 eq;
+        qint32 keyStart;
+        qint32 keyEnd;
+        qint32 valueStart;
+        qint32 valueEnd;
+    };
+    // One "[Group]" header and the entries below it, up to the next header.
+    struct Section
+    {
+        qint32 firstEntry;
+        qint32 endEntry;
+        qint32 nextOfGroup; // next section with the same name, or -1
+    };
+    struct Group
+    {
+        QByteArrayView name;
+        qint32 firstSection;
+        qint32 lastSection;
+        qint32 insertAt; // end of the group's last line
+    };
+
+    explicit IniDocument(const QByteArray &bytes);
+    void index();
+    QByteArrayView view(qsizetype from, qsizetype to) const
+    {
+        return QByteArrayView(m_bytes.constData() + from, to - from);
+    }
+    QByteArrayView keyOf(const Entry &e) const { return view(e.keyStart, e.keyEnd); }
+    int groupOf(QByteArrayView name) const;
+    // The entry that a read of the key gives (the last one), or -1.
+    int entryOf(int group, QByteArrayView key) const;
+    QByteArray rewrittenLine(const Entry &e, const QByteArray &value) const;
+
+    const QByteArray m_bytes;
+    QByteArray m_eol = "\n";
+    // Only groups are hashed: a lookup scans the few keys of one group, which
+    // costs less than hashing every key of a file that is read a few times.
+    QVector<Group> m_groups;              // distinct names, file order
+    QHash<QByteArrayView, int> m_groupIndex;
+    QVector<Section> m_sections;
+    QVector<qint32> m_sectionGroup;       // per section: its group
+    QVector<Entry> m_entries;             // file order
+};

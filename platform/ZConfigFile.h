@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <sys/types.h>
+
+// File access of the settings store: reading with an identity stamp, and the
+// crash-safe replacement of a file. Paths are native (already encoded) paths.
+namespace ZConfigFile {
+
+// What identifies one version of a file without reading it. Nanosecond times
+// and the inode make a same-size rewrite within one second visible.
+struct Stamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 mtimeNs = 0;
+    qint64 ctimeNs = 0;
+
+    bool operator==(const Stamp &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size
+            && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
+    }
+    bool operator!=(const Stamp &o) const { return !(*this == o); }
+};
+
+enum class Status { Ok, Missing, Failed };
+
+// Stamp of the file at path (following symbolic links). Anything but a regular
+// file is Failed.
+Status stamp(const QByteArray &path, Stamp *out);
+
+// Reads the whole file. The stamp is taken before the bytes are read, so a
+// change made while reading shows up as a different stamp on the next check.
+Status read(const QByteArray &path, QByteArray *bytes, Stamp *out);
+
+// True while another write could still leave the file with this very stamp:
+// timestamps are coarse (a kernel tick, one or two seconds on some flash and
+// card filesystems), so a recent stamp proves nothing about the content.
+bool isRecent(const Stamp &s);
+
+// Makes stamps as coarse as on the phone's flash filesystems (for example
+// 1'000'000'000 for whole seconds), so tests on a host with fine timestamps
+// can reach the cases where the stamp alone cannot tell two versions apart.
+// 1 (the default) keeps the host's precision.
+void setTimestampGranularity(qint64 nanoseconds);
+
+// Replaces the file so that readers and a crash at any moment see either the
+// old or the new bytes: temporary file in the same folder, write, fsync,
+// rename over the target, fsync the folder. Keeps the target's permissions
+// (and owner when run as root) and writes through a symbolic link to its
+// target. On success *out (if given) is the stamp of the new file.
+bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out = nullptr);
+
+} // namespace ZConfigFile

@@ -1,0 +1,787 @@
+#include "platform/PhoneRoot.h"
+#include "platform/ZConfig.h"
+#include "platform/ZConfigFile.h"
+#include "zconfig_rewriter.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Byte strings with embedded NULs keep their full length.
+template <size_t N>
+QByteArray raw(const char (&s)[N])
+{
+    return QByteArray(s, N - 1);
+}
+
+const QString Default = QStringLiteral("<default>");
+
+// A private phone for one test case, with the settings folder in place.
+class Phone
+{
+public:
+    Phone()
+    {
+        PhoneRoot::setRoot(m_dir.path());
+        QDir().mkpath(PhoneRoot::path(QStringLiteral("/ezxlocal/download/appwrite/setup")));
+    }
+    ~Phone() { PhoneRoot::setRoot(QString()); }
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString settingsPath() const
+    {
+        return PhoneRoot::path(QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_lumora.cfg"));
+    }
+    QString setupDir() const
+    {
+        return PhoneRoot::path(QStringLiteral("/ezxlocal/download/appwrite/setup"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return f.readAll();
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat st = {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// Rewrites the file the way another program might: keeping the inode (in
+// place) or putting a new file over it, optionally restoring the old mtime so
+// only the finer parts of the stamp can tell the versions apart.
+void rewrite(const QString &path, const QByteArray &bytes, bool inPlace, bool keepMtime)
+{
+    const struct stat before = statOf(path);
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray target = inPlace ? native : native + ".other";
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    if (keepMtime) {
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::futimens(fd, times), 0);
+    }
+    ::close(fd);
+    if (!inPlace)
+        QCOMPARE(::rename(target.constData(), native.constData()), 0);
+}
+
+} // namespace
+
+class TestZConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void roundTrip_data();
+    void roundTrip();
+    void refusedNames_data();
+    void refusedNames();
+    void readNumEntry_data();
+    void readNumEntry();
+    void readListEntry_data();
+    void readListEntry();
+    void badFiles_data();
+    void badFiles();
+    void rewriteKeepsUntouchedBytes_data();
+    void rewriteKeepsUntouchedBytes();
+    void sameStoreSeesItsOwnChanges();
+    void groupsInFileOrder();
+    void missingFileIsNotCreated();
+    void readOnlyStoreNeverWrites();
+    void writeSeenByOtherStoresAfterFlushOrDestroy();
+    void storesOpenTogetherDoNotLoseWrites();
+    void rewriteIsSeenAtOnce_data();
+    void rewriteIsSeenAtOnce();
+    void rewriteOfSettledFileIsSeen_data();
+    void rewriteOfSettledFileIsSeen();
+    void keepsPermissions();
+    void newFileFollowsUmask();
+    void writesThroughSymbolicLink();
+    void unreadablePathIsNeverReplaced_data();
+    void unreadablePathIsNeverReplaced();
+    void failedWriteKeepsTheChange();
+    void unchangedValueDoesNotRewrite();
+    void hugeFile();
+    void killedWriterLeavesOldOrNewFile();
+};
+
+void TestZConfig::cleanup()
+{
+    ZConfigFile::setTimestampGranularity(1);
+}
+
+void TestZConfig::roundTrip_data()
+{
+    QTest::addColumn<int>("kind"); // 0 QString, 1 int, 2 const char *
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("text") << 0 << "Wallchanger" << "Wallchanger";
+    QTest::newRow("empty") << 0 << "" << "";
+    QTest::newRow("blanks trimmed") << 0 << "  /mmc/mmca1/Images \t" << "/mmc/mmca1/Images";
+    QTest::newRow("utf-8") << 0 << QString::fromUtf8("Música ☃ ñ") << QString::fromUtf8("Música ☃ ñ");
+    QTest::newRow("equals signs") << 0 << "a=b = c" << "a=b = c";
+    QTest::newRow("looks like header") << 0 << "[BUTTONS]" << "[BUTTONS]";
+    QTest::newRow("looks like comment") << 0 << "# not a comment" << "# not a comment";
+    QTest::newRow("line breaks cannot add entries")
+        << 0 << "x\n[BUTTONS]\r\nExec1 = {evil}\r" << "x [BUTTONS] Exec1 = {evil}";
+    QTest::newRow("int") << 1 << "-1" << "-1";
+    QTest::newRow("int max") << 1 << "2147483647" << "2147483647";
+    QTest::newRow("char string") << 2 << "Yes" << "Yes";
+    QTest::newRow("char string utf-8") << 2 << QString::fromUtf8("Ñandú") << QString::fromUtf8("Ñandú");
+}
+
+void TestZConfig::roundTrip()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, written);
+    QFETCH(QString, expected);
+    Phone phone;
+    QVERIFY(phone.isValid());
+    const QString path = phone.settingsPath();
+    {
+        ZConfig config(path);
+        if (kind == 0)
+            config.writeEntry("AM", "Value", written);
+        else if (kind == 1)
+            config.writeEntry("AM", "Value", written.toInt());
+        else
+            config.writeEntry("AM", "Value", written.toUtf8().constData());
+        QCOMPARE(config.readEntry("AM", "Value", Default), expected);
+    }
+    ZConfig again(path);
+    QCOMPARE(again.readEntry("AM", "Value", Default), expected);
+    QStringList groups;
+    again.getGroupsKeyList(groups);
+    QCOMPARE(groups, QStringList{"AM"});
+}
+
+void TestZConfig::refusedNames_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("empty key") << "AM" << "";
+    QTest::newRow("key with =") << "AM" << "a=b";
+    QTest::newRow("key with line break") << "AM" << "a\nb";
+    QTest::newRow("key like a header") << "AM" << "[AM]";
+    QTest::newRow("key like a comment") << "AM" << "#Icons";
+    QTest::newRow("key with outer blanks") << "AM" << " Icons";
+    QTest::newRow("group with line break") << "AM]\n[X" << "Icons";
+}
+
+// Names that could not be read back are not written at all.
+void TestZConfig::refusedNames()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, key);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    put(path, "[AM]\nIcons = 2\n");
+    {
+        ZConfig config(path);
+        config.writeEntry(group, key, "1");
+        QCOMPARE(config.readEntry(group, key, Default), Default);
+    }
+    QCOMPARE(contents(path), QByteArray("[AM]\nIcons = 2\n"));
+}
+
+void TestZConfig::readNumEntry_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("digit") << QByteArray("2") << 2;
+    QTest::newRow("negative") << QByteArray("-1") << -1;
+    QTest::newRow("plus sign") << QByteArray("+4") << 4;
+    QTest::newRow("colour") << QByteArray("16777215") << 16777215;
+    QTest::newRow("blanks") << QByteArray("\t 7 ") << 7;
+    QTest::newRow("word") << QByteArray("Yes") << 99;
+    QTest::newRow("trailing junk") << QByteArray("3x") << 99;
+    QTest::newRow("hex is not a number here") << QByteArray("0x10") << 99;
+    QTest::newRow("leading zero is decimal") << QByteArray("010") << 10;
+    QTest::newRow("overflow") << QByteArray("99999999999") << 99;
+    QTest::newRow("empty") << QByteArray("") << 99;
+}
+
+void TestZConfig::readNumEntry()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(int, expected);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    put(path, "[AM]\nBarStyle = " + stored + "\n");
+    ZConfig config(path);
+    QCOMPARE(config.readNumEntry("AM", "BarStyle", 99), expected);
+    QCOMPARE(config.readNumEntry("AM", "Missing", 99), 99);
+}
+
+void TestZConfig::readListEntry_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("three") << QByteArray("[F]\nItems = a;b;c\n") << QStringList{"a", "b", "c"};
+    QTest::newRow("one") << QByteArray("[F]\nItems = a\n") << QStringList{"a"};
+    QTest::newRow("empty parts dropped") << QByteArray("[F]\nItems = ;a;;b;\n") << QStringList{"a", "b"};
+    QTest::newRow("empty value") << QByteArray("[F]\nItems =\n") << QStringList();
+    QTest::newRow("missing key") << QByteArray("[F]\nOther = a;b\n") << QStringList();
+    QTest::newRow("missing group") << QByteArray("[G]\nItems = a;b\n") << QStringList();
+}
+
+void TestZConfig::readListEntry()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, expected);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    put(path, file);
+    ZConfig config(path, false);
+    QCOMPARE(config.readListEntry("F", "Items", QLatin1Char(';')), expected);
+}
+
+void TestZConfig::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("crlf") << raw("[AM]\r\nWalltype = Animate\r\n") << "AM" << "Walltype" << "Animate";
+    QTest::newRow("no final newline") << raw("[AM]\nWalltype=Animate") << "AM" << "Walltype" << "Animate";
+    QTest::newRow("blanks everywhere")
+        << raw("  [AM]\t \n\t Walltype \t=\t Anim ate \t\n") << "AM" << "Walltype" << "Anim ate";
+    QTest::newRow("empty value is not missing") << raw("[AM]\nWall =\n") << "AM" << "Wall" << "";
+    QTest::newRow("duplicate key: last wins")
+        << raw("[AM]\nIcons = 1\nIcons = 2\n") << "AM" << "Icons" << "2";
+    QTest::newRow("duplicate group: last wins")
+        << raw("[AM]\nIcons = 1\n[B]\nIcons = 7\n[AM]\nIcons = 3\n") << "AM" << "Icons" << "3";
+    QTest::newRow("duplicate group: keys merge")
+        << raw("[AM]\nIcons = 1\n[B]\n[AM]\nMenu = 1\n") << "AM" << "Icons" << "1";
+    QTest::newRow("missing ] does not leak into group above")
+        << raw("[AM]\nIcons = 1\n[BUTTONS\nIcons = 9\n") << "AM" << "Icons" << "1";
+    QTest::newRow("missing ] group is unreadable")
+        << raw("[AM]\nIcons = 1\n[BUTTONS\nExec1 = 9\n") << "BUTTONS" << "Exec1" << Default;
+    QTest::newRow("header with trailing junk")
+        << raw("[AM] junk\nIcons = 1\n") << "AM" << "Icons" << Default;
+    QTest::newRow("entry before any group")
+        << raw("Icons = 4\n[AM]\nMenu = 1\n") << "AM" << "Icons" << Default;
+    QTest::newRow("comments") << raw("[AM]\n#Icons = 1\n;Icons = 2\n") << "AM" << "Icons" << Default;
+    QTest::newRow("case matters: key") << raw("[AM]\nicons = 1\n") << "AM" << "Icons" << Default;
+    QTest::newRow("case matters: group") << raw("[am]\nIcons = 1\n") << "AM" << "Icons" << Default;
+    QTest::newRow("nul bytes")
+        << raw("[AM]\nWall = a\0b\n\0\0\0\nIcons = 5\n") << "AM" << "Icons" << "5";
+    QTest::newRow("invalid utf-8 around")
+        << raw("[AM]\n\xff\xfe\xc3\x28 = \x80\nIcons = 5\n\xc0\n") << "AM" << "Icons" << "5";
+    QTest::newRow("invalid utf-8 value")
+        << raw("[AM]\nName = a\xffz\n") << "AM" << "Name" << QString::fromUtf8("a\xEF\xBF\xBDz");
+    QTest::newRow("lone ] and [") << raw("]\n[\n[AM]\nIcons = 5\n") << "AM" << "Icons" << "5";
+    QTest::newRow("empty key line") << raw("[AM]\n= 3\nIcons = 5\n") << "AM" << "Icons" << "5";
+    QTest::newRow("only junk") << raw("\x01\x02\x03 garbage\n\n") << "AM" << "Icons" << Default;
+    QTest::newRow("empty file") << QByteArray() << "AM" << "Icons" << Default;
+}
+
+// Bad lines never crash, never hide well-formed entries, and survive a write
+// elsewhere in the file byte for byte.
+void TestZConfig::badFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, group);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    put(path, file);
+    {
+        ZConfig config(path);
+        QCOMPARE(config.readEntry(group, key, Default), expected);
+        config.writeEntry("NEW", "Key", "1");
+    }
+    const QByteArray after = contents(path);
+    QVERIFY2(after.startsWith(file), after.toPercentEncoding().constData());
+    ZConfig again(path);
+    QCOMPARE(again.readEntry(group, key, Default), expected);
+    QCOMPARE(again.readEntry("NEW", "Key", Default), QString("1"));
+}
+
+void TestZConfig::rewriteKeepsUntouchedBytes_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("change keeps spacing and comments")
+        << raw("# mine\n[AM]\nIcons=1\n  Menu =  0 \n") << false << "AM" << "Menu" << "1"
+        << raw("# mine\n[AM]\nIcons=1\n  Menu =  1 \n");
+    QTest::newRow("change in crlf file")
+        << raw("[AM]\r\nIcons = 1\r\n; note\r\n") << false << "AM" << "Icons" << "2"
+        << raw("[AM]\r\nIcons = 2\r\n; note\r\n");
+    QTest::newRow("empty value filled")
+        << raw("[AM]\nWall =\n") << false << "AM" << "Wall" << "/a.png"
+        << raw("[AM]\nWall = /a.png\n");
+    QTest::newRow("new key after last entry of its group")
+        << raw("[AM]\nIcons=1\n\n[BUTTONS]\nExec1=\n") << false << "AM" << "Menu" << "1"
+        << raw("[AM]\nIcons=1\nMenu = 1\n\n[BUTTONS]\nExec1=\n");
+    QTest::newRow("new key in empty group")
+        << raw("[AM]\n[BUTTONS]\n") << false << "AM" << "Menu" << "1"
+        << raw("[AM]\nMenu = 1\n[BUTTONS]\n");
+    QTest::newRow("new key without final newline")
+        << raw("[AM]\nIcons=1") << false << "AM" << "Menu" << "1"
+        << raw("[AM]\nIcons=1\nMenu = 1\n");
+    QTest::newRow("new key goes to last section of a repeated group")
+        << raw("[AM]\nIcons=1\n[B]\nx=1\n[AM]\nMenu=0\n# end\n") << false << "AM" << "Clock" << "Analog"
+        << raw("[AM]\nIcons=1\n[B]\nx=1\n[AM]\nMenu=0\nClock = Analog\n# end\n");
+    QTest::newRow("new group at the end")
+        << raw("[AM]\nIcons=1\n") << false << "BUTTONS" << "Exec1" << "{x}"
+        << raw("[AM]\nIcons=1\n\n[BUTTONS]\nExec1 = {x}\n");
+    QTest::newRow("new group in crlf file")
+        << raw("[AM]\r\nIcons=1\r\n") << false << "BUTTONS" << "Exec1" << "{x}"
+        << raw("[AM]\r\nIcons=1\r\n\r\n[BUTTONS]\r\nExec1 = {x}\r\n");
+    QTest::newRow("duplicate key: last one changes")
+        << raw("[AM]\nIcons=1\nIcons=2\n") << false << "AM" << "Icons" << "9"
+        << raw("[AM]\nIcons=1\nIcons=9\n");
+    QTest::newRow("remove drops every occurrence")
+        << raw("[AM]\nIcons=1\n[B]\nIcons=5\n[AM]\nIcons=2\nMenu=3\n") << true << "AM" << "Icons" << ""
+        << raw("[AM]\n[B]\nIcons=5\n[AM]\nMenu=3\n");
+    QTest::newRow("remove missing key changes nothing")
+        << raw("[AM]\nIcons=1\n") << true << "AM" << "Menu" << "" << raw("[AM]\nIcons=1\n");
+    QTest::newRow("binary junk kept")
+        << raw("[AM]\n\0\xff junk\nIcons=1\n\xc3\x28\n") << false << "AM" << "Icons" << "2"
+        << raw("[AM]\n\0\xff junk\nIcons=2\n\xc3\x28\n");
+    QTest::newRow("section of broken header kept")
+        << raw("[AM]\nIcons=1\n[B\nIcons=2\n") << false << "AM" << "Icons" << "3"
+        << raw("[AM]\nIcons=3\n[B\nIcons=2\n");
+}
+
+void TestZConfig::rewriteKeepsUntouchedBytes()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, remove);
+    QFETCH(QString, group);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    put(path, before);
+    {
+        ZConfig config(path);
+        if (remove)
+            config.removeEntry(group, key);
+        else
+            config.writeEntry(group, key, value);
+    }
+    QCOMPARE(contents(path), after);
+    ZConfig again(path);
+    QCOMPARE(again.readEntry(group, key, Default), remove ? Default : value);
+}
+
+void TestZConfig::sameStoreSeesItsOwnChanges()
+{
+    Phone phone;
+    const QString path = phone.settingsPath();
+    put(path, "[AM]\nIcons = 2\n");
+    ZConfig config(path);
+    config.writeEntry("AM", "Icons", 3);
+    QCOMPARE(config.readNumEntry("AM", "Icons", 0), 3);
+    config.removeEntry("AM", "Icons");
+    QCOMPARE(config.readNumEntry("AM", "Icons", -5), -5);
+    config.writeEntry("AM", "Icons", "4");
+    QCOMPARE(config.readEntry("AM", "Icons"), QString("4"));
+    // Not on disk before a flush.
+    QCOMPARE(contents(path), QByteArray("[AM]\nIcons = 2\n"));
+    QVERIFY(config.flush());
+    QCOMPARE(contents(path), QByteArray("[AM]\nIcons = 4\n"));
+}
+
+void TestZConfig::groupsInFileOrder()
+{
+    Phone phone;
+    const QString path = phone.settingsPath();
+    put(path, "[B]\nx=1\n[A]\n[B]\ny=2\n[C]\n");
+    ZConfig config(path);
+    QStringList groups{"stale"};
+    config.getGroupsKeyList(groups);
+    QCOMPARE(groups, (QStringList{"B", "A", "C"}));
+
+    config.writeEntry("E", "k", "1");
+    config.writeEntry("D", "k", "1");
+    config.writeEntry("A", "k", "1");
+    config.removeEntry("F", "k");
+    config.getGroupsKeyList(groups);
+    QCOMPARE(groups, (QStringList{"B", "A", "C", "E", "D"}));
+    QVERIFY(config.flush());
+    ZConfig again(path);
+    again.getGroupsKeyList(groups);
+    QCOMPARE(groups, (QStringList{"B", "A", "C", "E", "D"}));
+}
+
+void TestZConfig::missingFileIsNotCreated()
+{
+    Phone phone;
+    const QString path = phone.settingsPath();
+    {
+        ZConfig config(path);
+        QCOMPARE(config.readEntry("AM", "Walltype", "Default"), QString("Default"));
+        QStringList groups{"x"};
+        config.getGroupsKeyList(groups);
+        QVERIFY(groups.isEmpty());
+        config.removeEntry("AM", "Walltype");
+        QVERIFY(config.flush());
+    }
+    QVERIFY(!QFileInfo::exists(path));
+    {
+        ZConfig config(path);
+        config.writeEntry("AM", "Walltype", "Animate");
+    }
+    QCOMPARE(contents(path), QByteArray("[AM]\nWalltype = Animate\n"));
+    // Nothing but the settings file is left in the folder.
+    QCOMPARE(QDir(phone.setupDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"ezx_lumora.cfg"});
+}
+
+// A read-only store ignores changes: they are neither written nor read back.
+void TestZConfig::readOnlyStoreNeverWrites()
+{
+    Phone phone;
+    const QString missing = phone.settingsPath() + ".none";
+    {
+        ZConfig config(missing, false);
+        config.writeEntry("AM", "Icons", 1);
+        QCOMPARE(config.readNumEntry("AM", "Icons", 7), 7);
+        QVERIFY(config.flush());
+    }
+    QVERIFY(!QFileInfo::exists(missing));
+
+    const QString path = phone.settingsPath();
+    put(path, "[AM]\nIcons = 2\n");
+    const struct stat before = statOf(path);
+    {
+        ZConfig config(path, false);
+        config.writeEntry("AM", "Icons", 5);
+        config.removeEntry("AM", "Icons");
+        config.writeEntry("NEW", "k", "v");
+        QCOMPARE(config.readNumEntry("AM", "Icons", 0), 2);
+    }
+    const struct stat after = statOf(path);
+    QCOMPARE(contents(path), QByteArray("[AM]\nIcons = 2\n"));
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+}
+
+void TestZConfig::writeSeenByOtherStoresAfterFlushOrDestroy()
+{
+    Phone phone;
+    const QString path = phone.settingsPath();
+    put(path, "[AM]\nClock = Digital\n");
+    {
+        ZConfig writer(path);
+        writer.writeEntry("AM", "Clock", "Analog");
+        {
+            ZConfig reader(path);
+            QCOMPARE(reader.readEntry("AM", "Clock"), QString("Digital"));
+        }
+        QVERIFY(writer.flush());
+        ZConfig reader(path);
+        QCOMPARE(reader.readEntry("AM", "Clock"), QString("Analog"));
+
+        writer.writeEntry("AM", "Clock", "None");
+    }
+    ZConfig reader(path);
+    QCOMPARE(reader.readEntry("AM", "Clock"), QString("None"));
+}
+
+// Each store applies its own changes to the file as it is when it writes, so
+// one store does not undo what another wrote meanwhile.
+void TestZConfig::storesOpenTogetherDoNotLoseWrites()
+{
+    Phone phone;
+    const QString path = phone.settingsPath();
+    put(path, "[AM]\nIcons = 1\nMenu = 0\n");
+    {
+        ZConfig first(path);
+        ZConfig second(path);
+        first.writeEntry("AM", "Icons", 2);
+        second.writeEntry("AM", "Menu", 1);
+        second.writeEntry("PROGRAMS", "Program1", "Camera");
+        QVERIFY(first.flush());
+        QVERIFY(second.flush());
+    }
+    ZConfig reader(path);
+    QCOMPARE(reader.readNumEntry("AM", "Icons"), 2);
+    QCOMPARE(reader.readNumEntry("AM", "Menu"), 1);
+    QCOMPARE(reader.readEntry("PROGRAMS", "Program1"), QString("Camera"));
+}
+
+// Timestamps: the host's own, or whole seconds as on the phone's flash, where
+// a same-size rewrite within one second keeps the very same stamp.
+const qint64 HostTimes = 1;
+const qint64 WholeSeconds = 1'000'000'000;
+
+void TestZConfig::rewriteIsSeenAtOnce_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<bool>("keepMtime");
+    QTest::addColumn<qint64>("granularity");
+
+    QTest::newRow("in place") << true << false << HostTimes;
+    QTest::newRow("in place, mtime restored") << true << true << HostTimes;
+    QTest::newRow("new file, mtime restored") << false << true << HostTimes;
+    QTest::newRow("in place, whole seconds") << true << false << WholeSeconds;
+    QTest::newRow("new file, whole seconds") << false << true << WholeSeconds;
+}
+
+// Another program rewrites the file with the same size, many times within one
+// second; every read after a rewrite gives the new value.
+void TestZConfig::rewriteIsSeenAtOnce()
+{
+    QFETCH(bool, inPlace);
+    QFETCH(bool, keepMtime);
+    QFETCH(qint64, granularity);
+    ZConfigFile::setTimestampGranularity(granularity);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    put(path, "[AM]\nWall = /w/000.png\n");
+    for (int i = 1; i <= 60; ++i) {
+        QCOMPARE(ZConfig(path).readEntry("AM", "Wall"), QString("/w/%1.png").arg(i - 1, 3, 10, QLatin1Char('0')));
+        const QString next = QString("/w/%1.png").arg(i, 3, 10, QLatin1Char('0'));
+        rewrite(path, "[AM]\nWall = " + next.toUtf8() + "\n", inPlace, keepMtime);
+        QCOMPARE(ZConfig(path).readEntry("AM", "Wall"), next);
+    }
+}
+
+void TestZConfig::rewriteOfSettledFileIsSeen_data()
+{
+    QTest::addColumn<qint64>("granularity");
+    QTest::newRow("host times") << HostTimes;
+    QTest::newRow("whole seconds") << WholeSeconds;
+}
+
+// Once a file has been left alone for a while, its stamp alone decides; a
+// same-size rewrite that restores the mtime must still change the stamp.
+void TestZConfig::rewriteOfSettledFileIsSeen()
+{
+    QFETCH(qint64, granularity);
+    ZConfigFile::setTimestampGranularity(granularity);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    put(path, "[AM]\nWall = /w/aaa.png\n");
+    QThread::msleep(3300);
+    QCOMPARE(ZConfig(path).readEntry("AM", "Wall"), QString("/w/aaa.png"));
+    QCOMPARE(ZConfig(path).readEntry("AM", "Wall"), QString("/w/aaa.png"));
+    rewrite(path, "[AM]\nWall = /w/bbb.png\n", true, true);
+    QCOMPARE(ZConfig(path).readEntry("AM", "Wall"), QString("/w/bbb.png"));
+}
+
+void TestZConfig::keepsPermissions()
+{
+    Phone phone;
+    const QString path = phone.settingsPath();
+    put(path, "[AM]\nIcons = 1\n");
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    ZConfig(path).writeEntry("AM", "Icons", 2);
+    QCOMPARE(contents(path), QByteArray("[AM]\nIcons = 2\n"));
+    QCOMPARE(statOf(path).st_mode & 07777, mode_t(0640));
+}
+
+void TestZConfig::newFileFollowsUmask()
+{
+    Phone phone;
+    const QString path = phone.settingsPath();
+    const mode_t old = ::umask(027);
+    ZConfig(path).writeEntry("AM", "Icons", 2);
+    ::umask(old);
+    QCOMPARE(statOf(path).st_mode & 07777, mode_t(0640));
+}
+
+void TestZConfig::writesThroughSymbolicLink()
+{
+    Phone phone;
+    const QString path = phone.settingsPath();
+    const QString target = phone.setupDir() + "/real.cfg";
+    put(target, "[AM]\nIcons = 1\n");
+    QVERIFY(QFile::link("real.cfg", path));
+    ZConfig(path).writeEntry("AM", "Icons", 2);
+    QVERIFY(QFileInfo(path).isSymLink());
+    QCOMPARE(contents(target), QByteArray("[AM]\nIcons = 2\n"));
+    QCOMPARE(ZConfig(path).readNumEntry("AM", "Icons"), 2);
+}
+
+void TestZConfig::unreadablePathIsNeverReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("fifo") << "fifo";
+}
+
+// What cannot be read reads as empty, but is never overwritten by a store
+// that could not see its content.
+void TestZConfig::unreadablePathIsNeverReplaced()
+{
+    QFETCH(QString, kind);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    if (kind == "folder")
+        QVERIFY(QDir().mkdir(path));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    ZConfig config(path);
+    QCOMPARE(config.readEntry("AM", "Icons", Default), Default);
+    config.writeEntry("AM", "Icons", 1);
+    QVERIFY(!config.flush());
+    const struct stat st = statOf(path);
+    QVERIFY(kind == "folder" ? S_ISDIR(st.st_mode) : S_ISFIFO(st.st_mode));
+}
+
+void TestZConfig::failedWriteKeepsTheChange()
+{
+    Phone phone;
+    const QString dir = phone.setupDir() + "/later";
+    const QString path = dir + "/x.cfg";
+    ZConfig config(path);
+    config.writeEntry("AM", "Icons", 3);
+    QVERIFY(!config.flush());
+    QCOMPARE(config.readNumEntry("AM", "Icons"), 3);
+    QVERIFY(QDir().mkdir(dir));
+    QVERIFY(config.flush());
+    QCOMPARE(contents(path), QByteArray("[AM]\nIcons = 3\n"));
+}
+
+void TestZConfig::unchangedValueDoesNotRewrite()
+{
+    Phone phone;
+    const QString path = phone.settingsPath();
+    put(path, "[AM]\nIcons = 3\n");
+    const ino_t inode = statOf(path).st_ino;
+    ZConfig(path).writeEntry("AM", "Icons", 3);
+    QCOMPARE(statOf(path).st_ino, inode);
+    ZConfig(path).writeEntry("AM", "Icons", 4);
+    QVERIFY(statOf(path).st_ino != inode);
+}
+
+// A 10 MB registry-like file with junk: the last group reads, and a write in
+// the middle changes exactly one line.
+void TestZConfig::hugeFile()
+{
+    Phone phone;
+    const QString path = phone.settingsPath();
+    QByteArray file;
+    int groups = 0;
+    while (file.size() < 10 * 1024 * 1024) {
+        file += "[app-" + QByteArray::number(groups) + "]\r\nName = Application "
+            + QByteArray::number(groups) + "\r\nType = 2\r\n"
+            + raw("junk \0\xff\xfe without equals\r\n") + "BigIcon = icons/big.png\r\n";
+        ++groups;
+    }
+    put(path, file);
+    const QByteArray middle = "[app-" + QByteArray::number(groups / 2) + "]\r\nName = Application "
+        + QByteArray::number(groups / 2) + "\r\nType = 2\r\n";
+    QByteArray expected = file;
+    const qsizetype at = expected.indexOf(middle);
+    QVERIFY(at > 0);
+    expected.replace(at, middle.size(), QByteArray(middle).replace("Type = 2", "Type = 4"));
+    {
+        ZConfig config(path);
+        const QString last = "app-" + QString::number(groups - 1);
+        QCOMPARE(config.readEntry(last, "Name"), "Application " + QString::number(groups - 1));
+        QStringList names;
+        config.getGroupsKeyList(names);
+        QCOMPARE(names.size(), groups);
+        config.writeEntry("app-" + QString::number(groups / 2), "Type", 4);
+    }
+    const QByteArray after = contents(path);
+    QCOMPARE(after.size(), expected.size());
+    QVERIFY(after == expected);
+}
+
+// The writer is killed at random moments, many times; the file is always one
+// complete version, never a mix, a cut or nothing.
+void TestZConfig::killedWriterLeavesOldOrNewFile()
+{
+    Phone phone;
+    const QString path = phone.settingsPath();
+    const QString scratch = phone.setupDir() + "/scratch.cfg";
+    for (const QString &p : {path, scratch}) {
+        ZConfig config(p);
+        for (int i = 0; i < Rewriter::KeyCount; ++i)
+            config.writeEntry(Rewriter::group(), Rewriter::key(i), Rewriter::value(false, i));
+    }
+    const QByteArray versionA = contents(path);
+    {
+        ZConfig config(scratch);
+        for (int i = 0; i < Rewriter::KeyCount; ++i)
+            config.writeEntry(Rewriter::group(), Rewriter::key(i), Rewriter::value(true, i));
+    }
+    const QByteArray versionB = contents(scratch);
+    QVERIFY(versionA != versionB);
+
+    QElapsedTimer clock;
+    clock.start();
+    int kills = 0;
+    int seenA = 0;
+    int seenB = 0;
+    while (kills < 200 && clock.elapsed() < 20000) {
+        QProcess writer;
+        writer.start(ZCONFIG_REWRITER, {path});
+        QVERIFY2(writer.waitForReadyRead(10000), qPrintable(writer.errorString()));
+        QThread::usleep(QRandomGenerator::global()->bounded(20000));
+        writer.kill();
+        QVERIFY(writer.waitForFinished(10000));
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+        ++kills;
+
+        const QByteArray now = contents(path);
+        if (now == versionA)
+            ++seenA;
+        else if (now == versionB)
+            ++seenB;
+        else
+            QFAIL(qPrintable(QString("kill %1 left a file of %2 bytes that is neither version")
+                                 .arg(kills).arg(now.size())));
+        const bool b = now == versionB;
+        ZConfig reader(path, false);
+        QCOMPARE(reader.readEntry(Rewriter::group(), Rewriter::key(Rewriter::KeyCount - 1)),
+                 Rewriter::value(b, Rewriter::KeyCount - 1));
+    }
+    qInfo("%d kills: %d times version A, %d times version B", kills, seenA, seenB);
+    // Both versions turned up, so the kills did land while the writer was busy.
+    QVERIFY(seenA > 0);
+    QVERIFY(seenB > 0);
+}
+
+QTEST_GUILESS_MAIN(TestZConfig)
+#include "tst_zconfig.moc"
