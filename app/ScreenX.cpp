@@ -37,6 +37,7 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
     , m_context{Settings::appDirFromProgramPath(programPath), Language(), QString(), phone, clock,
                 m_iconReader}
     , m_layoutEngine(m_widgets, m_layout, m_context)
+    , m_keyLock(m_lock, m_context)
 {
     m_widgets.desktop = this;
     m_context.language = Language::fromSystem(m_context.appDir);
@@ -147,6 +148,7 @@ void ScreenX::buildInterface()
     for (ZLabel *line : w.sysInfoLabels)
         w.scrollPanel->addChild(line, Position::Hidden, Position::Hidden);
 
+    connect(&m_app, &ZApplication::sliderStatusChanged, this, &ScreenX::Slider);
     connect(&m_app, &ZApplication::askReturnToIdle, this, &ScreenX::Salir);
     connect(&m_app, &ZApplication::signalThemeChange, this, &ScreenX::Salir);
     connect(&m_app, &ZApplication::signalLanguageChange, this, &ScreenX::chLanguage);
@@ -158,6 +160,7 @@ void ScreenX::buildInterface()
     for (int n = 0; n < 8; ++n)
         w.skinClockImages[n] = createImage(QStringLiteral("skinClockImages[%1]").arg(n));
 
+    connect(w.clockTimer, &QTimer::timeout, this, &ScreenX::Clocktick);
     w.clockTimer->start(TickInterval);
 
     OptionsMenu(m_context).updateBluetoothItem(m_optionsMenu);
@@ -168,6 +171,7 @@ void ScreenX::buildInterface()
 
     QCoreApplication::processEvents();
     CheckPositions();
+    Clocktick();
 }
 
 void ScreenX::buildSoftKeys()
@@ -292,4 +296,30 @@ void ScreenX::CamButton()
 void ScreenX::CreateSMS()
 {
     m_context.phone.composeMessage();
+}
+
+void ScreenX::bloquear()
+{
+    m_keyLock.lockNow(m_softKeyBar);
+}
+
+void ScreenX::DesbloquearAhora()
+{
+    m_keyLock.unlock();
+    OptionsMenu(m_context).setUpSoftKeys(m_softKeyBar, m_optionsMenu, this);
+    QCoreApplication::processEvents();
+}
+
+void ScreenX::Slider()
+{
+    if (m_context.phone.sliderStatus() == 0 && m_lock.locked())
+        DesbloquearAhora();
+}
+
+void ScreenX::Clocktick()
+{
+    QCoreApplication::processEvents();
+    if (!hasFocus())
+        return;
+    m_keyLock.tick(m_softKeyBar);
 }

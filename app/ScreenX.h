@@ -4,6 +4,7 @@
 #include "app/DesktopLayout.h"
 #include "app/DesktopWidgets.h"
 #include "app/LayoutState.h"
+#include "input/KeyLock.h"
 #include "platform/RES_ICON_Reader.h"
 #include "platform/ZKbMainWidget.h"
 
@@ -30,6 +31,7 @@ public:
     const DesktopContext &context() const { return m_context; }
     const LayoutState &layoutState() const { return m_layout; }
     const DesktopWidgets &widgets() const { return m_widgets; }
+    const LockState &lockState() const { return m_lock; }
 
     // The QCop listeners that exist (only those whose channel was registered at start-up).
     QCopChannel *hardKeyListener() const { return m_hardKeys; }
@@ -55,6 +57,11 @@ public slots:
     void CamButton();
     void CreateSMS();
 
+    void bloquear();
+    void DesbloquearAhora();
+    void Slider();
+    void Clocktick();
+
 private:
     void restoreSettings();
     void buildInterface();
@@ -70,6 +77,8 @@ private:
     LayoutState m_layout;
     DesktopWidgets m_widgets;
     DesktopLayout m_layoutEngine;
+    LockState m_lock;
+    KeyLock m_keyLock;
 
     QPointer<ZSoftKey> m_softKeyBar;
     QPointer<ZOptionsMenu> m_optionsMenu;

@@ -1,0 +1,57 @@
+#include "input/KeyLock.h"
+
+#include "app/DesktopContext.h"
+#include "platform/PhoneRoot.h"
+#include "platform/PhoneServices.h"
+#include "platform/ShellRunner.h"
+#include "platform/ZSoftKey.h"
+#include "settings/Texts.h"
+
+#include <QCoreApplication>
+
+namespace {
+constexpr int AutoLockSeconds = 5;
+const QString Locked = QStringLiteral("YES");
+const QString Unlocked = QStringLiteral("NO");
+} // namespace
+
+KeyLock::KeyLock(LockState &state, DesktopContext &context)
+    : m_state(state)
+    , m_context(context)
+{
+}
+
+void KeyLock::showLocked(ZSoftKey *softKeys)
+{
+    softKeys->setText(ZSoftKey::LEFT, QString(), 0);
+    softKeys->setText(ZSoftKey::RIGHT, m_context.language.text(Texts::Common::MenuUnlock), 0);
+}
+
+void KeyLock::lockNow(ZSoftKey *softKeys)
+{
+    QCoreApplication::processEvents();
+    showLocked(softKeys);
+    m_state.lockState = Locked;
+    m_context.phone.lockKeyboard();
+}
+
+bool KeyLock::tick(ZSoftKey *softKeys)
+{
+    const int step = m_state.clockInterval >= 1000 ? m_state.clockInterval / 1000 : 1;
+    if (m_context.phone.sliderStatus() == 1)
+        m_state.idleSeconds += step;
+    if (m_state.idleSeconds <= AutoLockSeconds || m_state.lockState != Unlocked)
+        return false;
+    QCoreApplication::processEvents();
+    showLocked(softKeys);
+    m_state.lockState = Locked;
+    const QString tool = PhoneRoot::path(QStringLiteral("/ezxlocal/Orvane/usr/bin/keylock"));
+    ShellRunner::instance().run(ShellRunner::quote(tool) + QStringLiteral(" &"));
+    return true;
+}
+
+void KeyLock::unlock()
+{
+    m_state.idleSeconds = 0;
+    m_state.lockState = Unlocked;
+}

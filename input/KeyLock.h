@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class ZSoftKey;
+struct DesktopContext;
+
+// The desktop's own key lock: "YES" while locked.
+struct LockState
+{
+    QString lockState = QStringLiteral("NO");
+    int idleSeconds = 0;
+    // clockTimer's interval in milliseconds (a clock skin may change it).
+    int clockInterval = 5000;
+
+    bool locked() const { return lockState == QLatin1String("YES"); }
+};
+
+// Locks by hand or after the slider stayed closed without key activity, and
+// unlocks; while locked the soft keys show only the unlock text.
+class KeyLock
+{
+public:
+    KeyLock(LockState &state, DesktopContext &context);
+
+    // bloquear: lock now, the phone's keypad too.
+    void lockNow(ZSoftKey *softKeys);
+    // One tick of the automatic lock; true when it has just locked.
+    bool tick(ZSoftKey *softKeys);
+    // The state part of DesbloquearAhora (the caller restores the soft keys).
+    void unlock();
+    // Any key activity.
+    void resetIdle() { m_state.idleSeconds = 0; }
+
+private:
+    void showLocked(ZSoftKey *softKeys);
+
+    LockState &m_state;
+    DesktopContext &m_context;
+};
