@@ -1,6 +1,7 @@
 #include "app/ScreenX.h"
 
 #include "input/OptionsMenu.h"
+#include "platform/Clock.h"
 #include "platform/PhoneRoot.h"
 #include "platform/PhoneServices.h"
 #include "platform/QCopChannel.h"
@@ -38,6 +39,16 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
                 m_iconReader}
     , m_layoutEngine(m_widgets, m_layout, m_context)
     , m_keyLock(m_lock, m_context)
+    , m_wallpaper(m_context, m_widgets, m_layout, m_iconBar, m_wallpaperState,
+                  {[this] { LeerDatos(); }, [this] { readWallClock(); }})
+    , m_wallChanger(m_layout, {[this] { Recargar(); }, [this] { AnalogClock(); }})
+    , m_clockText(m_context, m_widgets, m_layout, m_clockState,
+                  {[this] { RecargarMenu(); }, [this] { Recargar(); }, [this] { AnalogClock(); },
+                   [this] { readWallClock(); }, [this] { Walltimertick(); },
+                   [this] { CheckAvion(); }, [this] { CheckBT(); }})
+    , m_skinClock(m_context, m_widgets, m_clockState)
+    , m_clockHands(m_context, m_widgets, m_wallpaperState)
+    , m_systemInfo(m_widgets, m_layout)
 {
     m_widgets.desktop = this;
     m_context.language = Language::fromSystem(m_context.appDir);
@@ -162,6 +173,8 @@ void ScreenX::buildInterface()
 
     connect(w.clockTimer, &QTimer::timeout, this, &ScreenX::Clocktick);
     w.clockTimer->start(TickInterval);
+    m_clockState.redraw = Flag::Yes;
+    m_clockState.start(m_context.clock.now());
 
     OptionsMenu(m_context).updateBluetoothItem(m_optionsMenu);
     setFocus(Qt::OtherFocusReason);
@@ -171,6 +184,7 @@ void ScreenX::buildInterface()
 
     QCoreApplication::processEvents();
     CheckPositions();
+    Recargar();
     Clocktick();
 }
 
@@ -193,7 +207,7 @@ void ScreenX::createListeners()
         return new QCopChannel(channel, this);
     };
     m_hardKeys = listen("/hardkey/bc");
-    m_notices = listen("UNS/Server");
+    m_noticeListener = listen("UNS/Server");
     m_system = listen("EZX/System");
     m_ownChannel = listen(OwnChannel);
 }
@@ -211,6 +225,7 @@ void ScreenX::CheckPositions()
 void ScreenX::ScreenOptions()
 {
     QCoreApplication::processEvents();
+    m_clockState.redraw = Flag::Yes;
     if (Settings::currentSkin() != m_context.currentSkin)
         RecargarMenu();
     LeerDatos();
@@ -218,6 +233,10 @@ void ScreenX::ScreenOptions()
     QCoreApplication::processEvents();
     m_layoutEngine.invalidate();
     CheckPositions();
+    Recargar();
+    Clocktick();
+    if (m_layout.analogClockOn == 1)
+        AnalogClock();
 }
 
 // The platform's way of parking an application at idle: a further event loop,
@@ -318,8 +337,42 @@ void ScreenX::Slider()
 
 void ScreenX::Clocktick()
 {
+    if (m_layout.sysInfoFlag == Flag::Yes)
+        SystemInfo();
+    ShowClock();
     QCoreApplication::processEvents();
     if (!hasFocus())
         return;
+    m_lock.clockInterval = m_widgets.clockTimer->interval();
     m_keyLock.tick(m_softKeyBar);
+}
+
+void ScreenX::Recargar()
+{
+    m_wallpaper.reload();
+}
+
+void ScreenX::Walltimertick()
+{
+    m_wallChanger.step();
+}
+
+void ScreenX::ShowClock()
+{
+    m_clockText.showClock();
+}
+
+void ScreenX::readWallClock()
+{
+    m_skinClock.readWallClock();
+}
+
+void ScreenX::AnalogClock()
+{
+    m_clockHands.paint();
+}
+
+void ScreenX::SystemInfo()
+{
+    m_systemInfo.refresh();
 }

@@ -4,7 +4,18 @@
 #include "app/DesktopLayout.h"
 #include "app/DesktopWidgets.h"
 #include "app/LayoutState.h"
+#include "display/ClockHands.h"
+#include "display/ClockState.h"
+#include "display/ClockText.h"
+#include "display/IconBarState.h"
+#include "display/NowPlayingState.h"
+#include "display/SkinClock.h"
+#include "display/SystemInfoLines.h"
+#include "display/WallChanger.h"
+#include "display/Wallpaper.h"
+#include "display/WallpaperState.h"
 #include "input/KeyLock.h"
+#include "input/NoticeState.h"
 #include "platform/RES_ICON_Reader.h"
 #include "platform/ZKbMainWidget.h"
 
@@ -35,7 +46,7 @@ public:
 
     // The QCop listeners that exist (only those whose channel was registered at start-up).
     QCopChannel *hardKeyListener() const { return m_hardKeys; }
-    QCopChannel *noticeListener() const { return m_notices; }
+    QCopChannel *noticeListener() const { return m_noticeListener; }
     QCopChannel *systemListener() const { return m_system; }
     QCopChannel *ownChannelListener() const { return m_ownChannel; }
 
@@ -56,6 +67,13 @@ public slots:
     void Bluetooth();
     void CamButton();
     void CreateSMS();
+
+    void Recargar();
+    void Walltimertick();
+    void ShowClock();
+    void readWallClock();
+    void AnalogClock();
+    void SystemInfo();
 
     void bloquear();
     void DesbloquearAhora();
@@ -80,11 +98,24 @@ private:
     LockState m_lock;
     KeyLock m_keyLock;
 
+    IconBarState m_iconBar;
+    NowPlayingState m_nowPlaying;
+    NoticeState m_notices;
+    WallpaperState m_wallpaperState;
+    ClockState m_clockState;
+
+    Wallpaper m_wallpaper;
+    WallChanger m_wallChanger;
+    ClockText m_clockText;
+    SkinClock m_skinClock;
+    ClockHands m_clockHands;
+    SystemInfoLines m_systemInfo;
+
     QPointer<ZSoftKey> m_softKeyBar;
     QPointer<ZOptionsMenu> m_optionsMenu;
 
     QCopChannel *m_hardKeys = nullptr;
-    QCopChannel *m_notices = nullptr;
+    QCopChannel *m_noticeListener = nullptr;
     QCopChannel *m_system = nullptr;
     QCopChannel *m_ownChannel = nullptr;
 

@@ -1,0 +1,103 @@
+#include "display/ClockHands.h"
+
+#include "app/DesktopContext.h"
+#include "app/DesktopWidgets.h"
+#include "display/PictureCache.h"
+#include "display/WallpaperState.h"
+#include "platform/Clock.h"
+#include "platform/FileStamp.h"
+#include "platform/ZConfig.h"
+#include "platform/ZKbMainWidget.h"
+#include "settings/Settings.h"
+
+#include <QPainter>
+#include <QTransform>
+
+namespace {
+
+// The hand turned about its centre; the result is the rotated picture's
+// bounding box, so its centre stays the hand's centre.
+QPixmap turned(const QPixmap &hand, int degrees)
+{
+    if (hand.isNull())
+        return hand;
+    return hand.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
+}
+
+void drawCentred(QPainter &painter, const QRect &face, const QPixmap &hand)
+{
+    if (hand.isNull())
+        return;
+    painter.drawPixmap(face.x() + face.width() / 2 - hand.width() / 2,
+                       face.y() + face.height() / 2 - hand.height() / 2, hand);
+}
+
+} // namespace
+
+ClockHands::ClockHands(DesktopContext &context, DesktopWidgets &widgets,
+                       const WallpaperState &wallpaper)
+    : m_context(context), m_widgets(widgets), m_wallpaper(wallpaper)
+{
+}
+
+int ClockHands::hourAngle(const QTime &time)
+{
+    const int hour = time.hour() > 12 ? time.hour() - 12 : time.hour();
+    return hour * 30 + time.minute() / 2;
+}
+
+int ClockHands::minuteAngle(const QTime &time)
+{
+    return time.minute() * 6;
+}
+
+void ClockHands::paint()
+{
+    ZKbMainWidget *desktop = m_widgets.desktop;
+    if (!desktop)
+        return;
+
+    QString hourPath;
+    QString minutePath;
+    {
+        const ZConfig settings(Settings::settingsPath(), false);
+        if (Settings::read(settings, Am::Walltype) == Am::WalltypeClock) {
+            const QString skinDir =
+                Settings::skinDir(m_context.appDir, Settings::read(settings, Am::WallclockSelected));
+            hourPath = skinDir + QLatin1Char('/') + AppFile::HourHand;
+            minutePath = skinDir + QLatin1Char('/') + AppFile::MinuteHand;
+        } else {
+            hourPath = m_context.appDir + AppFile::HourHand;
+            minutePath = m_context.appDir + AppFile::MinuteHand;
+        }
+    }
+
+    const QTime time = m_context.clock.now().time();
+    const int hourDegrees = hourAngle(time);
+    const int minuteDegrees = minuteAngle(time);
+    const QRect face = m_wallpaper.analogFaceRect;
+
+    // Same hands on the same clean wallpaper, still installed: nothing to redo.
+    const DrawnFrom from{hourDegrees,
+                         minuteDegrees,
+                         face,
+                         m_wallpaper.wallPixmap.cacheKey(),
+                         hourPath,
+                         minutePath,
+                         FileStamp::of(hourPath),
+                         FileStamp::of(minutePath)};
+    if (m_drawn && *m_drawn == from && desktop->getScreenFSBA().cacheKey() == m_installedKey)
+        return;
+
+    QPixmap copy = m_wallpaper.wallPixmap.copy();
+    if (!copy.isNull()) {
+        QPainter painter(&copy);
+        drawCentred(painter, face, turned(PictureCache::load(hourPath), hourDegrees));
+        drawCentred(painter, face, turned(PictureCache::load(minutePath), minuteDegrees));
+    }
+    desktop->setScreenFSBA(copy, 100, 5);
+    desktop->setFullScreenMode(true, true);
+    desktop->setFullScreenMode(false, false);
+    m_drawn = from;
+    m_installedKey = desktop->getScreenFSBA().cacheKey();
+}

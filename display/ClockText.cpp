@@ -1,0 +1,156 @@
+#include "display/ClockText.h"
+
+#include "app/DesktopContext.h"
+#include "app/DesktopWidgets.h"
+#include "app/LayoutState.h"
+#include "display/ClockState.h"
+#include "platform/Clock.h"
+#include "platform/PhoneServices.h"
+#include "platform/ZConfig.h"
+#include "platform/ZLabel.h"
+#include "settings/Settings.h"
+
+namespace {
+
+void call(const std::function<void()> &hook)
+{
+    if (hook)
+        hook();
+}
+
+QString twoDigits(int value)
+{
+    return value < 10 ? QStringLiteral("0%1").arg(value) : QString::number(value);
+}
+
+} // namespace
+
+ClockText::ClockText(DesktopContext &context, DesktopWidgets &widgets, LayoutState &layout,
+                     ClockState &state, Hooks hooks)
+    : m_context(context), m_widgets(widgets), m_layout(layout), m_state(state),
+      m_hooks(std::move(hooks))
+{
+}
+
+QString ClockText::timeText(const QTime &time, int timeFormat)
+{
+    const int hour = time.hour();
+    const int minute = time.minute();
+    if (timeFormat != 0)
+        return twoDigits(hour) + QLatin1Char(':') + twoDigits(minute);
+    const bool pm = hour >= 12;
+    int shown = hour;
+    if (hour > 12)
+        shown = hour - 12;
+    else if (hour == 0)
+        shown = 12;
+    return QString::number(shown) + QLatin1Char(':') + twoDigits(minute)
+           + (pm ? QStringLiteral("pm") : QStringLiteral("am"));
+}
+
+QString ClockText::dateText(const QDate &date, int dateFormat)
+{
+    const QString day = twoDigits(date.day());
+    const QString month = twoDigits(date.month());
+    const QString year = QString::number(date.year());
+    const QString pattern = QStringLiteral("%1/%2/%3");
+    switch (dateFormat) {
+    case 0:
+        return pattern.arg(month, day, year);
+    case 1:
+        return pattern.arg(year, month, day);
+    case 2:
+        return pattern.arg(day, month, year);
+    default:
+        return month;
+    }
+}
+
+void ClockText::showClock()
+{
+    QString mode;
+    int intervalSecs = 0;
+    {
+        const ZConfig settings(Settings::settingsPath(), false);
+        mode = Settings::read(settings, Am::Walltype);
+        intervalSecs = Settings::read(settings, Am::Wallinterval) * 60;
+    }
+
+    const QString themeWallpaper = m_context.phone.themeValue(PhoneServices::ThemeWallpaper);
+    if (Settings::currentSkin() != m_context.currentSkin)
+        call(m_hooks.recargarMenu);
+    if (mode == Am::WalltypeDefault && themeWallpaper != m_layout.themeWallpaper)
+        call(m_hooks.recargar);
+    if (m_layout.analogClockOn == 1)
+        call(m_hooks.analogClock);
+
+    const QDateTime now = m_context.clock.now();
+    int timeFormat = 0;
+    int dateFormat = 0;
+    {
+        const ZConfig system(Settings::systemFile(), false);
+        timeFormat = Settings::read(system, SystemSet::TimeFormat);
+        dateFormat = Settings::read(system, SystemSet::DateFormat);
+    }
+    if (m_widgets.timeLabel)
+        m_widgets.timeLabel->setText(timeText(now.time(), timeFormat));
+    if (m_widgets.dateLabel)
+        m_widgets.dateLabel->setText(dateText(now.date(), dateFormat));
+
+    if (Flag::isOn(m_layout.notesFlag))
+        showNote();
+
+    checkWallChanger(mode, intervalSecs, now);
+
+    call(m_hooks.checkAvion);
+    call(m_hooks.checkBT);
+}
+
+void ClockText::showNote()
+{
+    const ZConfig notepad(Settings::notepadFile(), false);
+    const int count = Settings::read(notepad, Notepad::Count);
+    if (count == 0)
+        return;
+    QString text;
+    if (count > 0) {
+        bool anyShown = false;
+        for (int n = 1; n <= count && !anyShown; ++n)
+            anyShown = Flag::isOn(Settings::read(notepad, Notepad::flag(n)));
+        if (anyShown) {
+            int index = m_state.noteIndex;
+            do {
+                ++index;
+                if (index > count)
+                    index = 1;
+            } while (!Flag::isOn(Settings::read(notepad, Notepad::flag(index))));
+            m_state.noteIndex = index;
+            text = Settings::read(notepad, Notepad::text(index));
+        }
+    }
+    if (m_widgets.notesLabel)
+        m_widgets.notesLabel->setText(text);
+}
+
+void ClockText::checkWallChanger(const QString &mode, int intervalSecs, const QDateTime &now)
+{
+    m_layout.wallChangerOn = 0;
+    if (mode == Am::WalltypeClock) {
+        call(m_hooks.readWallClock);
+        const ZConfig skin(Settings::skinFile(m_context.appDir), false);
+        if (Settings::readFlag(skin, Skin::Screen::Wallchanger))
+            m_layout.wallChangerOn = 1;
+    }
+    if (mode == Am::WalltypeChanger)
+        m_layout.wallChangerOn = 1;
+    if (m_layout.wallChangerOn != 1)
+        return;
+
+    if (!m_state.wallIntervalStart.isValid())
+        m_state.start(now);
+    m_state.wallLastCheck = now;
+    if (m_state.wallIntervalStart.secsTo(now) >= intervalSecs) {
+        call(m_hooks.walltimertick);
+        m_state.wallIntervalStart = now;
+    }
+}

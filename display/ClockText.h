@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <functional>
+
+struct ClockState;
+struct DesktopContext;
+struct DesktopWidgets;
+struct LayoutState;
+
+// The texts of the periodic tick (time, date, current note) and the checks
+// that need a redraw: theme change, theme wallpaper change, wall-changer interval.
+class ClockText
+{
+public:
+    // What the tick may ask of the rest of the desktop (ScreenX slots).
+    struct Hooks
+    {
+        std::function<void()> recargarMenu;  // RecargarMenu(): also takes over currentSkin
+        std::function<void()> recargar;      // Recargar()
+        std::function<void()> analogClock;   // AnalogClock()
+        std::function<void()> readWallClock; // readWallClock()
+        std::function<void()> walltimertick; // Walltimertick()
+        std::function<void()> checkAvion;    // CheckAvion()
+        std::function<void()> checkBT;       // CheckBT()
+    };
+
+    ClockText(DesktopContext &context, DesktopWidgets &widgets, LayoutState &layout,
+              ClockState &state, Hooks hooks);
+
+    // One refresh (ScreenX::ShowClock).
+    void showClock();
+
+    // 0: 12-hour "1:07pm"; any other format: 24-hour "13:07".
+    static QString timeText(const QTime &time, int timeFormat);
+    // 0: month/day/year, 1: year/month/day, 2: day/month/year; other: month alone.
+    static QString dateText(const QDate &date, int dateFormat);
+
+private:
+    void showNote();
+    void checkWallChanger(const QString &mode, int intervalSecs, const QDateTime &now);
+
+    DesktopContext &m_context;
+    DesktopWidgets &m_widgets;
+    LayoutState &m_layout;
+    ClockState &m_state;
+    Hooks m_hooks;
+};

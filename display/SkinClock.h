@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class QPixmap;
+class ZConfig;
+class ZImage;
+struct ClockState;
+struct DesktopContext;
+struct DesktopWidgets;
+
+// The picture clock of a clock skin: digit or binary layout and the calendar,
+// in the eight skin-clock images. A picture is loaded only when its value
+// changed (or a redraw was asked for), and decoded only when its file changed.
+class SkinClock
+{
+public:
+    SkinClock(DesktopContext &context, DesktopWidgets &widgets, ClockState &state);
+
+    // ScreenX::readWallClock. Also sets the clock timer's interval: 5000 ms for
+    // the digit layout, the skin's Interval for the binary one.
+    void readWallClock();
+
+    // The interval readWallClock() last gave the clock timer (ms).
+    int interval() const { return m_interval; }
+
+private:
+    void digitLayout(const ZConfig &skin, const QString &skinDir);
+    void binaryLayout(const ZConfig &skin, const QString &skinDir);
+    void setInterval(int msecs);
+    // Image n (1..8) shows the picture, skipped when it already does.
+    void show(int n, const QPixmap &picture);
+    // Image n at the group's (Left, Top + offset) in skin coordinates.
+    void place(int n, const ZConfig &skin, const QString &group, bool withSpace = false);
+    void hide(int n);
+    ZImage *image(int n) const;
+
+    DesktopContext &m_context;
+    DesktopWidgets &m_widgets;
+    ClockState &m_state;
+    int m_interval = 5000;
+};

@@ -1,0 +1,146 @@
+#include "display/SystemInfoLines.h"
+
+#include "app/DesktopWidgets.h"
+#include "app/LayoutState.h"
+#include "platform/PhoneRoot.h"
+#include "platform/ZLabel.h"
+
+#include <QFile>
+
+namespace {
+
+const QString OperatingPointFile = QStringLiteral("/sys/mpm/op");
+const QString MeminfoFile = QStringLiteral("/proc/meminfo");
+
+// Lines of the memory report, counted from 1: two memory figures and the swap.
+constexpr int MemLineA = 2;
+constexpr int MemLineB = 4;
+constexpr int SwapLine = 13;
+
+// The start of a small kernel file in one read: it is generated on each
+// open, and a line-by-line buffered read costs more than the whole.
+QByteArray head(const QString &path, qint64 maxSize)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QByteArray();
+    return file.read(maxSize);
+}
+
+// Line n (from 1) of the text, without its line end; empty when there is none.
+QByteArrayView lineOf(QByteArrayView text, int n)
+{
+    qsizetype start = 0;
+    for (int i = 1; i < n; ++i) {
+        const qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            return {};
+        start = end + 1;
+    }
+    qsizetype end = text.indexOf('\n', start);
+    if (end < 0)
+        end = text.size();
+    QByteArrayView line = text.sliced(start, end - start);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// Cuts a formatted number to at most two decimals, without rounding.
+QString twoDecimals(QString text)
+{
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        text.truncate(dot + 3);
+    return text;
+}
+
+} // namespace
+
+SystemInfoLines::SystemInfoLines(DesktopWidgets &widgets, const LayoutState &layout)
+    : m_widgets(widgets), m_layout(layout)
+{
+}
+
+qint64 SystemInfoLines::meminfoValue(QByteArrayView line)
+{
+    // The field can be wider than any fixed window of the line, so take the
+    // last word as a whole number, or the one before it when the last word
+    // is a unit such as "kB".
+    QByteArrayView rest = line;
+    for (int word = 0; word < 2; ++word) {
+        while (!rest.isEmpty() && isBlank(rest.back()))
+            rest.chop(1);
+        qsizetype start = rest.size();
+        while (start > 0 && !isBlank(rest.at(start - 1)))
+            --start;
+        if (start == rest.size())
+            return 0;
+        bool ok = false;
+        const qint64 value = rest.sliced(start).toLongLong(&ok, 10);
+        if (ok)
+            return value > 0 ? value : 0;
+        rest.truncate(start);
+    }
+    return 0;
+}
+
+QString SystemInfoLines::formatSize(qint64 n)
+{
+    if (n < 1024)
+        return QString::number(n) + QStringLiteral(" Kb");
+    if (n < 1048576)
+        return twoDecimals(QString::asprintf("%g", double(n) / 1024)) + QStringLiteral(" Mb");
+    return twoDecimals(QString::asprintf("%g", double(n) / 1024 / 1024)) + QStringLiteral(" Gb");
+}
+
+QString SystemInfoLines::formatSize(const QString &kilobytes)
+{
+    bool ok = false;
+    const qint64 n = kilobytes.toLongLong(&ok, 10);
+    return formatSize(ok ? n : 0);
+}
+
+QString SystemInfoLines::Formatted::of(qint64 kilobytes)
+{
+    if (kilobytes != value || text.isNull()) {
+        value = kilobytes;
+        text = formatSize(kilobytes);
+    }
+    return text;
+}
+
+void SystemInfoLines::refresh()
+{
+    const QByteArray opFile = head(PhoneRoot::path(OperatingPointFile), 256);
+    const QString op = QString::fromLocal8Bit(lineOf(opFile, 1));
+    const bool captions = Flag::isOn(m_layout.sysInfoShowText);
+
+    // Lines 2, 4 and 13 of the report fit well within its first 4 KiB.
+    const QByteArray report = head(PhoneRoot::path(MeminfoFile), 4096);
+    // Summed in 64 bits: two large fields must not wrap into a negative size.
+    const QString memText = m_memory.of(meminfoValue(lineOf(report, MemLineA))
+                                        + meminfoValue(lineOf(report, MemLineB)));
+    const QString swapText = m_swap.of(meminfoValue(lineOf(report, SwapLine)));
+
+    const QString cpuCaption = QStringLiteral("CPU: ");
+    const QString memCaption = QStringLiteral("Mem: ");
+    ZLabel *const *lines = m_widgets.sysInfoLabels.data();
+    // Line 1 is set once, so a tick that changes nothing repaints nothing.
+    if (lines[0]) {
+        if (Flag::isOn(m_layout.sysInfoSingleLine))
+            lines[0]->setText(cpuCaption + op + QStringLiteral(" - ") + memCaption + memText
+                              + QStringLiteral(" + ") + swapText);
+        else
+            lines[0]->setText(captions ? cpuCaption + op : op);
+    }
+    if (lines[1])
+        lines[1]->setText(captions ? memCaption + memText : memText);
+    if (lines[2])
+        lines[2]->setText(captions ? QStringLiteral("Swap: ") + swapText : swapText);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QMovie;
+struct DesktopContext;
+struct DesktopWidgets;
+struct IconBarState;
+struct LayoutState;
+struct WallpaperState;
+
+// The desktop's background for the wallpaper mode AM/Walltype: the mode's
+// picture, a clock skin's own picture over it, the base under the icon bar,
+// the analogue face and the notepad icon, composed into one picture and
+// installed as the full-screen background; or an animation in "Animate" mode.
+class Wallpaper
+{
+public:
+    struct Hooks
+    {
+        std::function<void()> leerDatos;     // LeerDatos(): refreshes layout.themeWallpaper
+        std::function<void()> readWallClock; // readWallClock(), in clock-skin mode
+    };
+
+    Wallpaper(DesktopContext &context, DesktopWidgets &widgets, LayoutState &layout,
+              const IconBarState &iconBar, WallpaperState &state, Hooks hooks);
+    ~Wallpaper();
+
+    // ScreenX::Recargar. Composes again only when something it shows changed.
+    void reload();
+
+    // The animation of "Animate" mode (owned here), or null.
+    QMovie *movie() const { return m_movie.get(); }
+
+private:
+    struct Plan;
+    Plan plan();
+    void compose(const Plan &plan);
+    void showAnimation(const QString &path);
+    void redrawDesktop();
+    QPixmap canvasOf(const QPixmap &installed) const;
+
+    DesktopContext &m_context;
+    DesktopWidgets &m_widgets;
+    LayoutState &m_layout;
+    const IconBarState &m_iconBar;
+    WallpaperState &m_state;
+    Hooks m_hooks;
+    std::unique_ptr<QMovie> m_movie;
+    // What the last composition was made from; equal inputs give an equal picture.
+    QStringList m_composedFrom;
+};

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "app/DesktopContext.h"
+#include "app/DesktopWidgets.h"
+#include "app/LayoutState.h"
+#include "display/ClockState.h"
+#include "display/IconBarState.h"
+#include "display/PictureCache.h"
+#include "display/WallpaperState.h"
+#include "platform/Clock.h"
+#include "platform/PhoneRoot.h"
+#include "platform/RES_ICON_Reader.h"
+#include "platform/SimulatedPhone.h"
+#include "platform/ZConfig.h"
+#include "platform/ZConfigCache.h"
+#include "platform/ZImage.h"
+#include "platform/ZKbMainWidget.h"
+#include "platform/ZLabel.h"
+#include "platform/ZScrollPanel.h"
+#include "settings/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+// One desktop's worth of display widgets over a private phone root and a
+// private program folder (appDir), with a clock that stands still.
+class DisplayFixture
+{
+public:
+    explicit DisplayFixture(const QDateTime &now = QDateTime(QDate(2008, 5, 9), QTime(13, 7)))
+        : clock(now), context{m_program.path() + QLatin1Char('/'), Language(), QString(), phone,
+                              clock, icons}
+    {
+        PhoneRoot::setRoot(m_phone.path());
+        ZConfigCache::clear();
+        PictureCache::clear();
+        writePhone(QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_theme.cfg"),
+                   "[THEME_GROUP_LOG]\nCurrentSkin = /usr/theme/T\n");
+        context.currentSkin = QStringLiteral("/usr/theme/T");
+
+        desktop.setHeaderSize(20);
+        panel = new ZScrollPanel(&desktop);
+        desktop.setContentWidget(panel);
+        widgets.desktop = &desktop;
+        widgets.scrollPanel = panel;
+        widgets.wallpaperImage = new ZImage(panel);
+        widgets.timeLabel = new ZLabel(panel);
+        widgets.dateLabel = new ZLabel(panel);
+        widgets.notesLabel = new ZLabel(&desktop);
+        for (auto &label : widgets.sysInfoLabels)
+            label = new ZLabel(panel);
+        for (auto &image : widgets.skinClockImages) {
+            image = new ZImage(panel);
+            panel->addChild(image, 321, 321);
+        }
+        timer.setInterval(5000);
+        widgets.clockTimer = &timer;
+    }
+
+    ~DisplayFixture() { PhoneRoot::setRoot(QString()); }
+
+    QString appDir() const { return context.appDir; }
+
+    static void writeFile(const QString &path, const QByteArray &content)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    void writePhone(const QString &phonePath, const QByteArray &content)
+    {
+        writeFile(PhoneRoot::path(phonePath), content);
+    }
+    void writeApp(const QString &name, const QByteArray &content)
+    {
+        writeFile(appDir() + name, content);
+    }
+    // A picture of one colour; an optional second colour fills the top half.
+    static void writePicture(const QString &path, const QSize &size, QColor colour,
+                             QColor topHalf = QColor())
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(colour);
+        if (topHalf.isValid())
+            for (int y = 0; y < size.height() / 2; ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    image.setPixelColor(x, y, topHalf);
+        QVERIFY(image.save(path, "PNG"));
+    }
+    void setSettings(const QByteArray &amGroup)
+    {
+        writePhone(PhonePath::Settings, "[AM]\n" + amGroup);
+    }
+    QString setting(const QString &key, const QString &fallback = QStringLiteral("<none>"))
+    {
+        return ZConfig(Settings::settingsPath(), false).readEntry(Am::Group, key, fallback);
+    }
+    // The installed background's pixel at window coordinates.
+    QColor backgroundAt(int x, int y) const
+    {
+        return desktop.getScreenFSBA().toImage().pixelColor(x, y);
+    }
+
+private:
+    QTemporaryDir m_phone;
+    QTemporaryDir m_program;
+
+public:
+    SimulatedPhone phone;
+    SetClock clock;
+    RES_ICON_Reader icons;
+    DesktopContext context;
+    ZKbMainWidget desktop{2};
+    ZScrollPanel *panel = nullptr;
+    QTimer timer;
+    DesktopWidgets widgets;
+    LayoutState layout;
+    IconBarState iconBar;
+    ClockState clockState;
+    WallpaperState wallpaper;
+};
