@@ -1,6 +1,7 @@
 #include "display/PictureCache.h"
 
 #include "platform/FileStamp.h"
+#include "platform/PictureFile.h"
 
 #include <QCache>
 
@@ -43,7 +44,7 @@ QPixmap cached(const QString &key, const QString &path, const QSize &size)
         if (!original.isNull())
             pixmap = original.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else {
-        pixmap.load(path);
+        pixmap = readPictureFile(path);
     }
     cache().insert(key, new Entry{stamp, pixmap}, costKb(pixmap));
     return pixmap;

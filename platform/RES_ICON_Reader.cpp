@@ -3,6 +3,7 @@
 #include "platform/FileStamp.h"
 #include "platform/PhoneFiles.h"
 #include "platform/PhoneRoot.h"
+#include "platform/PictureFile.h"
 #include "platform/ZConfig.h"
 
 #include <QHash>
@@ -43,7 +44,7 @@ QPixmap RES_ICON_Reader::getIcon(const QString &name, bool) const
     }
     CachedIcon &entry = iconCache()[path];
     if (entry.stamp != stamp) {
-        entry.pixmap = QPixmap(path, "PNG");
+        entry.pixmap = readPictureFile(path);
         entry.stamp = stamp;
     }
     return entry.pixmap;

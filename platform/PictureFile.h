@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+// Decodes a picture file afresh. QPixmap::load() keeps what it decoded keyed by
+// whole-second modification time and size, so a picture rewritten within the
+// same second at the same size would come back as the old one. Only regular
+// files are opened: a FIFO in place of a picture would block the reader.
+QPixmap readPictureFile(const QString &hostPath);
