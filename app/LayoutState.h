@@ -45,10 +45,10 @@ struct LayoutState
 
     int albumArtOn = 1;
     // left, top, height, width as the skin gives them.
-    int albumArtLeft = 0;
-    int albumArtTop = 0;
-    int albumArtHeight = 0;
-    int albumArtWidth = 0;
+    int albumArtLeft = Position::Hidden;
+    int albumArtTop = Position::Hidden;
+    int albumArtHeight = 30;
+    int albumArtWidth = 30;
 
     int layoutDone = 0;
     // iconBarActive lives with the icon bar (IconBarState).

@@ -1,6 +1,8 @@
 #include "app/ScreenX.h"
 
 #include "input/OptionsMenu.h"
+#include "launch/PhoneCommands.h"
+#include "menu/ApplicationRegistry.h"
 #include "platform/Clock.h"
 #include "platform/PhoneRoot.h"
 #include "platform/PhoneServices.h"
@@ -49,9 +51,16 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
     , m_skinClock(m_context, m_widgets, m_clockState)
     , m_clockHands(m_context, m_widgets, m_wallpaperState)
     , m_systemInfo(m_widgets, m_layout)
+    , m_nowPlayingPart(m_context, m_widgets, m_layout, m_iconBar, m_nowPlaying)
+    , m_iconBarPart(m_context, m_widgets, m_layout, m_iconBar, m_nowPlaying, m_nowPlayingPart,
+                    {[this] { CheckPositions(); }, [this] { return hasFocus(); }})
+    , m_launcher(phone)
 {
+    m_nowPlayingPart.setIconBarRedraw([this] { RecargarIconos(); });
+    m_layoutEngine.setAlbumArtLoader([this] { getAlbumArt(); });
     m_widgets.desktop = this;
     m_context.language = Language::fromSystem(m_context.appDir);
+    ApplicationRegistry::makeSnapshot();
     restoreSettings();
     m_context.currentSkin = Settings::currentSkin();
 
@@ -64,10 +73,8 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
 
     createListeners();
 
-    if (QFileInfo(Settings::windowServerMarker()).isFile()) {
-        const QString server = PhoneRoot::path(QStringLiteral("/usr/SYSqtapp/windowsserver/windowsserver"));
-        ShellRunner::instance().run(ShellRunner::quote(server) + QLatin1Char('&'));
-    }
+    if (QFileInfo(Settings::windowServerMarker()).isFile())
+        PhoneCommands::startWindowServer();
 }
 
 ScreenX::~ScreenX()
@@ -181,10 +188,12 @@ void ScreenX::buildInterface()
 
     w.iconTimer = new QTimer(this);
     w.iconTimer->setInterval(SlideInterval);
+    connect(w.iconTimer, &QTimer::timeout, this, &ScreenX::timerTick);
 
     QCoreApplication::processEvents();
     CheckPositions();
     Recargar();
+    RecargarIconos();
     Clocktick();
 }
 
@@ -210,6 +219,8 @@ void ScreenX::createListeners()
     m_noticeListener = listen("UNS/Server");
     m_system = listen("EZX/System");
     m_ownChannel = listen(OwnChannel);
+    if (m_ownChannel)
+        connect(m_ownChannel, &QCopChannel::received, this, &ScreenX::MDstatus);
 }
 
 void ScreenX::LeerDatos()
@@ -230,10 +241,14 @@ void ScreenX::ScreenOptions()
         RecargarMenu();
     LeerDatos();
     m_layoutEngine.applyThemeOutline(m_widgets.iconTextLabel);
+    m_iconBar.iconBarActive = 1;
+    m_iconBar.iconBarHidden = 0;
+    m_iconBar.animationStep = 0;
     QCoreApplication::processEvents();
     m_layoutEngine.invalidate();
     CheckPositions();
     Recargar();
+    RecargarIconos();
     Clocktick();
     if (m_layout.analogClockOn == 1)
         AnalogClock();
@@ -255,12 +270,16 @@ void ScreenX::runIdleLoop()
 
 void ScreenX::Salir()
 {
+    m_iconBar.noSelection = 1;
+    RecargarIconos();
     runIdleLoop();
 }
 
 void ScreenX::chLanguage()
 {
     m_context.language.reload(m_context.appDir);
+    m_iconBar.noSelection = 1;
+    RecargarIconos();
     delete m_softKeyBar;
     buildSoftKeys();
     runIdleLoop();
@@ -298,8 +317,7 @@ void ScreenX::Bluetooth()
     QCoreApplication::processEvents();
     if (OptionsMenu::bluetoothOn()) {
         m_context.phone.bluetoothPowerOff();
-        ShellRunner::instance().run(QStringLiteral("rm ")
-                                    + ShellRunner::quote(Settings::bluetoothMarker()));
+        PhoneCommands::removeBluetoothMarker();
     } else {
         m_context.phone.bluetoothPowerOn();
         m_bluetoothStarted = 1;
@@ -309,7 +327,13 @@ void ScreenX::Bluetooth()
 
 void ScreenX::CamButton()
 {
-    m_context.phone.invokeAction(QStringLiteral("TakingPhoto"));
+    m_launcher.invokeAction(QStringLiteral("TakingPhoto"));
+}
+
+void ScreenX::Alarm()
+{
+    QCoreApplication::processEvents();
+    m_launcher.launchById(QStringLiteral("{6aff7618-c940-48d9-ad3b-3106d9a884c2}"));
 }
 
 void ScreenX::CreateSMS()
@@ -339,6 +363,11 @@ void ScreenX::Clocktick()
 {
     if (m_layout.sysInfoFlag == Flag::Yes)
         SystemInfo();
+    if (m_nowPlaying.nowPlayingOn == 1) {
+        getTrackInfo();
+        if (m_layout.albumArtOn == 1)
+            getAlbumArt();
+    }
     ShowClock();
     QCoreApplication::processEvents();
     if (!hasFocus())
@@ -375,4 +404,50 @@ void ScreenX::AnalogClock()
 void ScreenX::SystemInfo()
 {
     m_systemInfo.refresh();
+}
+
+void ScreenX::CargarProgramas()
+{
+    m_iconBarPart.loadPrograms();
+}
+
+void ScreenX::RecargarIconos()
+{
+    m_iconBarPart.reloadIcons();
+}
+
+void ScreenX::timerTick()
+{
+    m_iconBarPart.timerTick();
+}
+
+void ScreenX::Izquierda()
+{
+    if (m_nowPlaying.nowPlayingOn == 1)
+        m_nowPlayingPart.previous();
+    else
+        m_iconBarPart.moveLeft();
+}
+
+void ScreenX::Derecha()
+{
+    if (m_nowPlaying.nowPlayingOn == 1)
+        m_nowPlayingPart.next();
+    else
+        m_iconBarPart.moveRight();
+}
+
+void ScreenX::getTrackInfo()
+{
+    m_nowPlayingPart.getTrackInfo();
+}
+
+void ScreenX::getAlbumArt()
+{
+    m_nowPlayingPart.getAlbumArt();
+}
+
+void ScreenX::MDstatus(const QByteArray &message, const QByteArray &data)
+{
+    m_nowPlayingPart.status(message, data);
 }

@@ -7,7 +7,9 @@
 #include "display/ClockHands.h"
 #include "display/ClockState.h"
 #include "display/ClockText.h"
+#include "display/IconBar.h"
 #include "display/IconBarState.h"
+#include "display/NowPlaying.h"
 #include "display/NowPlayingState.h"
 #include "display/SkinClock.h"
 #include "display/SystemInfoLines.h"
@@ -16,6 +18,7 @@
 #include "display/WallpaperState.h"
 #include "input/KeyLock.h"
 #include "input/NoticeState.h"
+#include "launch/Launcher.h"
 #include "platform/RES_ICON_Reader.h"
 #include "platform/ZKbMainWidget.h"
 
@@ -68,6 +71,16 @@ public slots:
     void CamButton();
     void CreateSMS();
 
+    void CargarProgramas();
+    void RecargarIconos();
+    void timerTick();
+    void Izquierda();
+    void Derecha();
+    void getTrackInfo();
+    void getAlbumArt();
+    void MDstatus(const QByteArray &message, const QByteArray &data);
+    void Alarm();
+
     void Recargar();
     void Walltimertick();
     void ShowClock();
@@ -110,6 +123,9 @@ private:
     SkinClock m_skinClock;
     ClockHands m_clockHands;
     SystemInfoLines m_systemInfo;
+    NowPlaying m_nowPlayingPart;
+    IconBar m_iconBarPart;
+    Launcher m_launcher;
 
     QPointer<ZSoftKey> m_softKeyBar;
     QPointer<ZOptionsMenu> m_optionsMenu;

@@ -7,12 +7,11 @@
 #include "input/DesktopActions.h"
 #include "input/KeyLock.h"
 #include "input/NoticeState.h"
+#include "launch/PhoneCommands.h"
 #include "platform/PhoneDataStream.h"
 #include "platform/PhoneKeys.h"
-#include "platform/PhoneRoot.h"
 #include "platform/PhoneServices.h"
 #include "platform/QCopChannel.h"
-#include "platform/ShellRunner.h"
 #include "platform/ZConfig.h"
 #include "platform/ZMsg.h"
 #include "settings/Settings.h"
@@ -27,11 +26,6 @@ const QByteArray Sdl = "EZX/Application/SDL";
 void sendToSdl(const QByteArray &message)
 {
     ZMsg(Sdl, message).send();
-}
-
-QString shellPath(const char *phonePath)
-{
-    return ShellRunner::quote(PhoneRoot::path(QLatin1String(phonePath)));
 }
 
 } // namespace
@@ -213,12 +207,8 @@ void KeyHandler::secondDispatch(int key)
 // process id with ps, then raise its channel.
 void KeyHandler::raisePhone()
 {
-    ShellRunner &shell = ShellRunner::instance();
-    const QString pidFile = shellPath("/tmp/pid");
-    shell.run(QStringLiteral("echo \"[LUMORA]\" > ") + pidFile);
-    shell.run(QStringLiteral("num=`ps | grep -i \"phone\" | sed -e '/grep/d' | awk '{ print $1 }'`; "
-                             "echo \"PID = $num\" >> ")
-              + pidFile);
+    PhoneCommands::writePidHeader();
+    PhoneCommands::appendPhonePid();
     const int pid = ZConfig(Settings::pidFile(), false).readNumEntry(QStringLiteral("LUMORA"),
                                                                      QStringLiteral("PID"), 0);
     ZMsg(QByteArray("EZX/Application/") + QByteArray::number(pid), "raise()").send();
@@ -235,8 +225,7 @@ void KeyHandler::keyRelease(int key)
             m_actions.quit();
     } else if (key == PhoneKey::Camera) {
         if (longPress)
-            ShellRunner::instance().run(shellPath("/ezxlocal/Orvane/usr/bin/cameraflash")
-                                        + QStringLiteral(" &"));
+            PhoneCommands::startCameraFlash();
         else
             runButton(4);
     } else if (key == PhoneKey::Music) {

@@ -1,9 +1,8 @@
 #include "input/KeyLock.h"
 
 #include "app/DesktopContext.h"
-#include "platform/PhoneRoot.h"
+#include "launch/PhoneCommands.h"
 #include "platform/PhoneServices.h"
-#include "platform/ShellRunner.h"
 #include "platform/ZSoftKey.h"
 #include "settings/Texts.h"
 
@@ -45,8 +44,7 @@ bool KeyLock::tick(ZSoftKey *softKeys)
     QCoreApplication::processEvents();
     showLocked(softKeys);
     m_state.lockState = Locked;
-    const QString tool = PhoneRoot::path(QStringLiteral("/ezxlocal/Orvane/usr/bin/keylock"));
-    ShellRunner::instance().run(ShellRunner::quote(tool) + QStringLiteral(" &"));
+    PhoneCommands::startKeyLock();
     return true;
 }
 
