@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QTextStream;
+
+// The commands of lumoractl: the phone's events and raw QCop messages, sent
+// the way the phone's programs send them (ZMsg, phone byte formats), and the
+// simulated phone's state. The phone root and the bus are set up by the caller.
+namespace Control {
+
+// "int:N", "str:TEXT", "cstr:TEXT", "uuid:U", "hex:BYTES" in the phone's formats.
+std::optional<QByteArray> encodeArguments(const QStringList &arguments, QString *error);
+
+// A phone path in Rockbox's naming: "/mmc/mmca1/..." -> "/MMC/...",
+// "/ezxlocal/download/mystuff/..." -> "/Phone/..."; anything else as it is.
+QString rockboxPath(const QString &phonePath);
+
+// Runs one command line (without the options); the exit status.
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+// What `lumoractl help` prints.
+QString usage();
+
+} // namespace Control

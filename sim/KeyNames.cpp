@@ -1,0 +1,92 @@
+#include "sim/KeyNames.h"
+
+#include "platform/PhoneKeys.h"
+
+namespace KeyNames {
+
+namespace {
+
+// Enough repeats for anything the desktop treats as held.
+constexpr int LongPresses = 8;
+constexpr int MaxPresses = 100;
+
+} // namespace
+
+QList<PhoneName> phoneNames()
+{
+    using namespace PhoneKey;
+    return {
+        {QStringLiteral("centre"), Center},       {QStringLiteral("center"), Center},
+        {QStringLiteral("side"), Side},           {QStringLiteral("left"), Left},
+        {QStringLiteral("up"), Up},               {QStringLiteral("right"), Right},
+        {QStringLiteral("down"), Down},           {QStringLiteral("volume-up"), VolumeUp},
+        {QStringLiteral("volume-down"), VolumeDown}, {QStringLiteral("call"), Call},
+        {QStringLiteral("red"), Red},             {QStringLiteral("clear"), Clear},
+        {QStringLiteral("music"), Music},         {QStringLiteral("camera"), Camera},
+        {QStringLiteral("voice"), Voice},         {QStringLiteral("soft-left"), SoftLeft},
+        {QStringLiteral("soft-right"), SoftRight}, {QStringLiteral("back"), Back},
+        {QStringLiteral("star"), Star},           {QStringLiteral("hash"), Hash},
+    };
+}
+
+std::optional<Key> resolve(const QString &name)
+{
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return std::nullopt;
+
+    if (wanted.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const int code = wanted.mid(2).toInt(&ok, 16);
+        if (!ok || code <= 0 || code > 0xffff)
+            return std::nullopt;
+        return Key{code, 0};
+    }
+    for (const PhoneKey::MapRow &row : PhoneKey::keyMap()) {
+        if (row.hostName.compare(wanted, Qt::CaseInsensitive) == 0)
+            return Key{row.phoneKey, row.hostKey};
+    }
+    for (const PhoneName &phone : phoneNames()) {
+        if (phone.name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return Key{phone.code, 0};
+    }
+    return std::nullopt;
+}
+
+std::optional<QList<Step>> parseScript(const QString &script, QString *error)
+{
+    QList<Step> steps;
+    const QStringList items = script.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &raw : items) {
+        const QString item = raw.trimmed();
+        QString keyName = item;
+        int presses = 1;
+        // The key ":" does not exist on the phone, so a colon always starts a count.
+        const qsizetype colon = item.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0) {
+            keyName = item.left(colon);
+            const QString count = item.mid(colon + 1).trimmed();
+            bool ok = true;
+            presses = count.compare(QLatin1String("long"), Qt::CaseInsensitive) == 0
+                          ? LongPresses
+                          : count.toInt(&ok);
+            if (!ok || presses < 1 || presses > MaxPresses) {
+                *error = QStringLiteral("bad press count in \"%1\"").arg(item);
+                return std::nullopt;
+            }
+        }
+        const std::optional<Key> key = resolve(keyName);
+        if (!key) {
+            *error = QStringLiteral("unknown key \"%1\"").arg(keyName);
+            return std::nullopt;
+        }
+        steps.append(Step{*key, item, presses});
+    }
+    if (steps.isEmpty()) {
+        *error = QStringLiteral("no keys in \"%1\"").arg(script);
+        return std::nullopt;
+    }
+    return steps;
+}
+
+} // namespace KeyNames

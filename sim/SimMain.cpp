@@ -1,0 +1,210 @@
+// lumora-sim: the desktop on a simulated phone, in a window or headless.
+#include "app/ScreenX.h"
+#include "platform/Clock.h"
+#include "platform/PhoneKeys.h"
+#include "platform/PhoneRoot.h"
+#include "platform/ShellRunner.h"
+#include "platform/SimulatedPhone.h"
+#include "platform/ZApplication.h"
+#include "sim/Console.h"
+#include "sim/KeyScript.h"
+#include "sim/PhoneSide.h"
+#include "sim/SimOptions.h"
+#include "sim/SimRoot.h"
+#include "sim/SimScreen.h"
+
+#include <QDBusConnection>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Time for the first paints and the messages queued at start-up.
+constexpr int SettleMs = 300;
+
+// Shows every shell command the desktop runs, then runs it.
+class PrintingShellRunner : public ShellRunner
+{
+public:
+    int run(const QString &command) override
+    {
+        consoleLine(QStringLiteral("shell: ") + command);
+        return m_shell.run(command);
+    }
+
+private:
+    SystemShellRunner m_shell;
+};
+
+QString prepareRoot(const SimOptions &options)
+{
+    if (!options.root.isEmpty())
+        return QFileInfo(options.root).absoluteFilePath();
+    QString error;
+    if (!SimRoot::ensureUserFolder(&error)
+        || !SimRoot::copyTree(SimRoot::demoPhone(), SimRoot::defaultRoot(), &error)) {
+        std::fprintf(stderr, "lumora-sim: %s\n", error.toLocal8Bit().constData());
+        return QString();
+    }
+    return SimRoot::defaultRoot();
+}
+
+void printKeyMap()
+{
+    consoleLine(QStringLiteral("Keys (host key, phone key, meaning):"));
+    for (const PhoneKey::MapRow &row : PhoneKey::keyMap()) {
+        consoleLine(QStringLiteral("  %1 %2 %3")
+                        .arg(row.hostName.leftJustified(15), PhoneKey::codeText(row.phoneKey)
+                                                                 .leftJustified(7),
+                             row.meaning));
+    }
+}
+
+// Publishes where lumoractl finds this simulator's bus.
+void publishBus(const QString &root)
+{
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (QDBusConnection::sessionBus().isConnected() && !address.isEmpty()) {
+        if (!SimRoot::writeBusAddress(root, address)) {
+            consoleLine(QStringLiteral("warning: cannot write ") + SimRoot::busFile(root));
+            return;
+        }
+        consoleLine(QStringLiteral("Bus: ") + QString::fromLocal8Bit(address) + QStringLiteral(
+                        " (lumoractl finds it in ") + SimRoot::busFile(root) + QLatin1Char(')'));
+        return;
+    }
+    SimRoot::writeBusAddress(root, QByteArray());
+    consoleLine(QStringLiteral("Bus: none, messages stay inside the simulator "
+                               "(run it under dbus-run-session to use lumoractl)"));
+}
+
+// Help needs no display, so it is answered before the application exists.
+bool wantsHelp(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "-h") == 0 || qstrcmp(argv[i], "--help") == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (wantsHelp(argc, argv)) {
+        std::fputs(SimOptions::helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
+    // Qt takes its own options (-platform ...) out of the arguments.
+    ZApplication app(argc, argv, ZApplication::GuiClient, QStringLiteral("Lumora"));
+    SimOptions options;
+    QString error;
+    if (!options.parse(QCoreApplication::arguments(), &error)) {
+        std::fprintf(stderr, "lumora-sim: %s\n", error.toLocal8Bit().constData());
+        return 2;
+    }
+    std::optional<QList<KeyNames::Step>> steps;
+    if (!options.keys.isEmpty()) {
+        steps = KeyNames::parseScript(options.keys, &error);
+        if (!steps) {
+            std::fprintf(stderr, "lumora-sim: --keys: %s\n", error.toLocal8Bit().constData());
+            return 2;
+        }
+    }
+
+    const QString root = prepareRoot(options);
+    if (root.isEmpty())
+        return 1;
+    PhoneRoot::setRoot(root);
+    consoleLine(QStringLiteral("Phone root: ") + root);
+    publishBus(root);
+    printKeyMap();
+
+    PrintingShellRunner shell;
+    ShellRunner::setInstance(&shell);
+
+    // The platform's channels must be registered before the desktop looks for them.
+    PhoneSide phoneSide;
+    QObject::connect(&phoneSide, &PhoneSide::line, [](const QString &text) { consoleLine(text); });
+
+    SimulatedPhone phone;
+    QObject::connect(&phone, &SimulatedPhone::called,
+                     [](const QString &call) { consoleLine(QStringLiteral("platform: ") + call); });
+
+    std::unique_ptr<Clock> clock;
+    if (options.clock.isValid())
+        clock = std::make_unique<SetClock>(options.clock, true);
+    else
+        clock = std::make_unique<SystemClock>();
+
+    desktopWidget = new ScreenX(QCoreApplication::applicationFilePath(), app, phone, *clock);
+    ScreenX *desktop = desktopWidget;
+
+    int exitCode = 0;
+    bool dumped = false;
+    const auto dumpOnce = [&] {
+        if (!options.dump || dumped || !desktop)
+            return;
+        dumped = true;
+        for (const QString &line : SimScreen::dump(desktop))
+            consoleLine(line);
+    };
+    const auto finish = [&] {
+        if (!options.screenshot.isEmpty()) {
+            if (SimScreen::capture(desktop).save(options.screenshot, "PNG")) {
+                consoleLine(QStringLiteral("Screenshot: ") + options.screenshot);
+            } else {
+                std::fprintf(stderr, "lumora-sim: cannot write %s\n",
+                             options.screenshot.toLocal8Bit().constData());
+                exitCode = 1;
+            }
+        }
+        dumpOnce();
+        QCoreApplication::exit(exitCode);
+    };
+    const bool quits = !options.screenshot.isEmpty() || options.quitAfterMs >= 0;
+    const auto afterKeys = [&] {
+        if (quits)
+            QTimer::singleShot(qMax(0, options.quitAfterMs), desktop, finish);
+    };
+
+    KeyScript *script = nullptr;
+    if (steps) {
+        script = new KeyScript(*steps, desktop, options.keyIntervalMs, desktop);
+        QObject::connect(script, &KeyScript::pressed,
+                         [](const QString &key) { consoleLine(QStringLiteral("key: ") + key); });
+        QObject::connect(script, &KeyScript::finished, afterKeys);
+    }
+    QTimer::singleShot(SettleMs, desktop, [&] {
+        consoleLine(QStringLiteral("Ready"));
+        if (script)
+            script->start();
+        else
+            afterKeys();
+    });
+
+    // Closing the window: the dump still sees the screen as it was.
+    struct CloseWatch : QObject
+    {
+        std::function<void()> onClose;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Close)
+                onClose();
+            return false;
+        }
+    } closeWatch;
+    closeWatch.onClose = dumpOnce;
+    desktop->installEventFilter(&closeWatch);
+
+    const int result = app.exec();
+    dumpOnce();
+    desktop->removeEventFilter(&closeWatch);
+    delete desktopWidget;
+    ShellRunner::setInstance(nullptr);
+    return result;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// lumora-sim's command line.
+struct SimOptions
+{
+    static constexpr int DefaultKeyIntervalMs = 100;
+
+    QString root;           // empty: a fresh copy of the demo phone
+    QString screenshot;
+    QString keys;
+    QDateTime clock;        // invalid: the host's clock
+    bool dump = false;
+    int quitAfterMs = -1;   // -1: no timed quit
+    int keyIntervalMs = DefaultKeyIntervalMs;
+    bool help = false;
+
+    // Parses the arguments (the program name first). False on a mistake,
+    // which *error names. Needs no application object, so --help works
+    // without a display.
+    bool parse(const QStringList &arguments, QString *error);
+
+    static QString helpText();
+};

@@ -1,0 +1,127 @@
+#include "sim/SimRoot.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <unistd.h>
+
+namespace SimRoot {
+
+QString userFolder()
+{
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty())
+        base = QStringLiteral("/tmp");
+    return QDir::cleanPath(base) + QStringLiteral("/lumora-sim-") + QString::number(::getuid());
+}
+
+QString defaultRoot()
+{
+    return userFolder() + QStringLiteral("/phone");
+}
+
+QString demoPhone()
+{
+    return QStringLiteral(LUMORA_DEMO_PHONE);
+}
+
+QString busFile(const QString &root)
+{
+    return root + QStringLiteral("/.simulator/bus");
+}
+
+bool ensureUserFolder(QString *error)
+{
+    const QString folder = userFolder();
+    const QFileInfo before(folder);
+    if (!before.exists() && !before.isSymLink()) {
+        // 0700 from the start: /tmp is shared with every other user.
+        if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            *error = QStringLiteral("cannot create %1").arg(folder);
+            return false;
+        }
+    }
+    const QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid()) {
+        *error = QStringLiteral("%1 is not a folder of this user; remove it or use --root")
+                     .arg(folder);
+        return false;
+    }
+    return true;
+}
+
+bool copyTree(const QString &source, const QString &dest, QString *error)
+{
+    const QString from = QDir::cleanPath(source);
+    const QString to = QDir::cleanPath(dest);
+    if (!QFileInfo(from).isDir()) {
+        *error = QStringLiteral("no demo phone at %1").arg(from);
+        return false;
+    }
+    QDir target(to);
+    if (target.exists() && !target.removeRecursively()) {
+        *error = QStringLiteral("cannot empty %1").arg(to);
+        return false;
+    }
+    if (!QDir().mkpath(to)) {
+        *error = QStringLiteral("cannot create %1").arg(to);
+        return false;
+    }
+
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString relative = QDir(from).relativeFilePath(path);
+        const QString copy = to + QLatin1Char('/') + relative;
+        bool ok;
+        if (info.isSymLink()) {
+            QString linkTarget = info.symLinkTarget();
+            if (linkTarget.startsWith(from + QLatin1Char('/'))) {
+                const QString inCopy = to + linkTarget.mid(from.size());
+                linkTarget = QFileInfo(copy).dir().relativeFilePath(inCopy);
+            }
+            ok = QFile::link(linkTarget, copy);
+        } else if (info.isDir()) {
+            ok = QDir().mkpath(copy);
+        } else {
+            ok = QFile::copy(path, copy);
+            if (ok)
+                QFile::setPermissions(copy, QFile::permissions(copy) | QFile::WriteOwner);
+        }
+        if (!ok) {
+            *error = QStringLiteral("cannot copy %1 to %2").arg(path, copy);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeBusAddress(const QString &root, const QByteArray &address)
+{
+    const QString file = busFile(root);
+    if (address.isEmpty()) {
+        QFile::remove(file);
+        return true;
+    }
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(address + '\n');
+    return out.commit();
+}
+
+QByteArray readBusAddress(const QString &root)
+{
+    QFile in(busFile(root));
+    if (!in.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return in.readLine().trimmed();
+}
+
+} // namespace SimRoot

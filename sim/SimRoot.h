@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// Where the simulated phone lives and how lumoractl finds the simulator's bus.
+namespace SimRoot {
+
+// ${XDG_RUNTIME_DIR:-/tmp}/lumora-sim-<uid>: the user's own folder of the simulator.
+QString userFolder();
+// userFolder() + "/phone": the demo phone copy used when no --root is given.
+QString defaultRoot();
+// The demo phone's file system shipped with the sources.
+QString demoPhone();
+
+// <root>/.simulator/bus: the session bus address of the running simulator.
+QString busFile(const QString &root);
+
+// Makes the user folder (mode 0700) and checks that it is a real folder of
+// this user, so that wiping the phone inside it can only touch our own files.
+// On failure returns false and says why in *error.
+bool ensureUserFolder(QString *error);
+
+// Removes dest and copies the tree at source there. Links stay links: one
+// pointing inside the tree points to the same place in the copy, any other
+// keeps its absolute target (proc/meminfo -> the host's). Copies are made
+// writable for their owner, as the phone's files are.
+bool copyTree(const QString &source, const QString &dest, QString *error);
+
+// Writes the address (or removes a stale file when there is no bus).
+bool writeBusAddress(const QString &root, const QByteArray &address);
+// The address in the bus file, empty when there is none.
+QByteArray readBusAddress(const QString &root);
+
+} // namespace SimRoot

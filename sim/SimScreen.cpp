@@ -1,0 +1,132 @@
+#include "sim/SimScreen.h"
+
+#include "platform/ZMainWidget.h"
+#include "platform/ZOptionsMenu.h"
+#include "platform/ZWidgetDump.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QWidget>
+
+namespace SimScreen {
+
+namespace {
+
+bool isInside(const QObject *object, const QObject *ancestor)
+{
+    for (const QObject *o = object; o; o = o->parent()) {
+        if (o == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// The application's other visible windows: full-screen dialogs first, then
+// popups, each group in creation order. An options menu of a window is
+// part of that window's dump already.
+QList<QWidget *> otherWindows(const ZMainWidget *desktop)
+{
+    QList<QWidget *> dialogs;
+    QList<QWidget *> popups;
+    const QList<QWidget *> all = QApplication::topLevelWidgets();
+    for (QWidget *window : all) {
+        if (window == desktop || !window->isVisible())
+            continue;
+        if (qobject_cast<ZMainWidget *>(window))
+            dialogs.append(window);
+        else
+            popups.append(window);
+    }
+    return dialogs + popups;
+}
+
+QString jsonText(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+QString line(const QString &window, const ZWidgetDump::Entry &e)
+{
+    return QStringLiteral("{\"window\": %1, \"name\": %2, \"x\": %3, \"y\": %4, \"w\": %5, "
+                          "\"h\": %6, \"visible\": %7, \"text\": %8}")
+        .arg(jsonText(window), jsonText(e.name))
+        .arg(e.geometry.x())
+        .arg(e.geometry.y())
+        .arg(e.geometry.width())
+        .arg(e.geometry.height())
+        .arg(e.visible ? QStringLiteral("true") : QStringLiteral("false"), jsonText(e.text));
+}
+
+QString windowName(const QWidget *window)
+{
+    return QString::fromLatin1(window->metaObject()->className());
+}
+
+// A popup that is not a main window: itself and its named widgets, placed
+// by screen position against the desktop's content area.
+QList<ZWidgetDump::Entry> popupEntries(const QWidget *popup, const ZMainWidget *desktop)
+{
+    const QPoint origin = desktop->mapToGlobal(desktop->contentRect().topLeft());
+    QList<const QWidget *> widgets{popup};
+    for (const QWidget *child : popup->findChildren<QWidget *>()) {
+        if (!child->objectName().isEmpty() && !child->isWindow())
+            widgets.append(child);
+    }
+    QList<ZWidgetDump::Entry> entries;
+    for (const QWidget *w : widgets) {
+        ZWidgetDump::Entry e;
+        e.name = w->objectName().isEmpty() ? windowName(w) : w->objectName();
+        e.geometry = QRect(w->mapToGlobal(QPoint(0, 0)) - origin, w->size());
+        e.visible = w->isVisible() && !w->size().isEmpty();
+        e.text = ZWidgetDump::textOf(w);
+        entries.append(e);
+    }
+    return entries;
+}
+
+} // namespace
+
+QImage capture(ZMainWidget *desktop)
+{
+    QImage image(desktop->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, desktop->grab());
+    const QPoint origin = desktop->mapToGlobal(QPoint(0, 0));
+    for (QWidget *window : otherWindows(desktop))
+        painter.drawPixmap(window->mapToGlobal(QPoint(0, 0)) - origin, window->grab());
+    return image;
+}
+
+QStringList dump(ZMainWidget *desktop)
+{
+    QStringList lines;
+    const QString desktopName = windowName(desktop);
+    for (const ZWidgetDump::Entry &e : ZWidgetDump::collect(desktop))
+        lines << line(desktopName, e);
+
+    QList<const ZMainWidget *> dialogs;
+    for (QWidget *window : otherWindows(desktop)) {
+        const QString name = windowName(window);
+        if (auto *dialog = qobject_cast<ZMainWidget *>(window)) {
+            dialogs.append(dialog);
+            for (const ZWidgetDump::Entry &e : ZWidgetDump::collect(dialog))
+                lines << line(name, e);
+            continue;
+        }
+        // Options menus belong to the window whose soft keys opened them.
+        bool dumped = isInside(window, desktop) && qobject_cast<ZOptionsMenu *>(window);
+        for (const ZMainWidget *dialog : dialogs)
+            dumped = dumped || (isInside(window, dialog) && qobject_cast<ZOptionsMenu *>(window));
+        if (dumped)
+            continue;
+        for (const ZWidgetDump::Entry &e : popupEntries(window, desktop))
+            lines << line(name, e);
+    }
+    return lines;
+}
+
+} // namespace SimScreen

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+
+class ZMainWidget;
+
+// What the phone's screen shows: the desktop window with every open popup or
+// dialog drawn over it where it sits, and the elements of all of them.
+namespace SimScreen {
+
+// The desktop's window size, with the visible top-level windows of the
+// application painted over it in stacking order (dialogs, then popups).
+QImage capture(ZMainWidget *desktop);
+
+// One JSON object per element: {"window", "name", "x", "y", "w", "h",
+// "visible", "text"}; positions in the desktop's content-area coordinates
+// for the desktop and its popups, in its own for a full-screen dialog.
+QStringList dump(ZMainWidget *desktop);
+
+} // namespace SimScreen

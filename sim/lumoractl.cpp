@@ -1,0 +1,66 @@
+// lumoractl: the shell's hand on the simulated phone.
+#include "platform/PhoneRoot.h"
+#include "sim/Control.h"
+#include "sim/SimRoot.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    // The options come first, and the bus address must be in the environment
+    // before anything opens the bus.
+    QString root;
+    bool rootGiven = false;
+    int first = 1;
+    while (first < argc) {
+        const QString arg = QString::fromLocal8Bit(argv[first]);
+        if (arg == QLatin1String("--root") && first + 1 < argc) {
+            root = QString::fromLocal8Bit(argv[first + 1]);
+            rootGiven = true;
+            first += 2;
+        } else if (arg.startsWith(QLatin1String("--root="))) {
+            root = arg.mid(7);
+            rootGiven = true;
+            ++first;
+        } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            std::fputs(Control::usage().toLocal8Bit().constData(), stdout);
+            return 0;
+        } else {
+            break;
+        }
+    }
+    if (!rootGiven)
+        root = SimRoot::defaultRoot();
+    if (root.isEmpty()) {
+        std::fputs("lumoractl: --root needs a folder\n", stderr);
+        return 2;
+    }
+
+    if (rootGiven || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        const QByteArray address = SimRoot::readBusAddress(root);
+        if (!address.isEmpty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    }
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lumoractl"));
+    PhoneRoot::setRoot(root);
+
+    QStringList arguments;
+    for (int i = first; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const bool needsPhone = !arguments.isEmpty() && arguments.first() != QLatin1String("help");
+    if (needsPhone && !QFileInfo(root).isDir()) {
+        err << "lumoractl: no phone at " << root
+            << " (start lumora-sim first, or give --root)\n";
+        return 1;
+    }
+    return Control::run(arguments, out, err);
+}

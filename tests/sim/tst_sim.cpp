@@ -1,0 +1,581 @@
+#include "platform/PhoneDataStream.h"
+#include "platform/PhoneRoot.h"
+#include "platform/ZConfig.h"
+#include "sim/Control.h"
+#include "sim/KeyNames.h"
+#include "sim/PhoneSide.h"
+#include "sim/SimRoot.h"
+
+#include <QDataStream>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+const QString Simulator = QStringLiteral(LUMORA_BINARY_DIR "/lumora-sim");
+const QString ControlProgram = QStringLiteral(LUMORA_BINARY_DIR "/lumoractl");
+const QString DemoPhone = QStringLiteral(LUMORA_SOURCE_DIR "/data/demo-phone");
+const QString Backup = QStringLiteral(LUMORA_SOURCE_DIR "/data/ezxlumobackup.cfg");
+const QString SettingsFile = QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_lumora.cfg");
+
+// The programs run on a bus of their own: the simulator owns the phone's
+// channels, which must not leak into other tests sharing the session bus.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+        if (!m_daemon.waitForStarted())
+            return;
+        QDeadlineTimer deadline(20000);
+        while (!m_daemon.canReadLine() && !deadline.hasExpired()
+               && m_daemon.state() == QProcess::Running)
+            m_daemon.waitForReadyRead(200);
+        m_address = m_daemon.readLine().trimmed();
+    }
+    ~PrivateBus()
+    {
+        m_daemon.kill();
+        m_daemon.waitForFinished();
+    }
+    QByteArray address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QByteArray m_address;
+};
+
+PrivateBus *privateBus = nullptr;
+
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("LUMORA_PHONE_ROOT"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (privateBus && !privateBus->address().isEmpty()) {
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QString::fromLocal8Bit(privateBus->address()));
+    }
+    return env;
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runProgram(const QString &program, const QStringList &arguments,
+               const QProcessEnvironment &env = offscreen())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("timed out");
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+// The desktop's dumped elements by name.
+QHash<QString, QJsonObject> desktopElements(const QString &out)
+{
+    QHash<QString, QJsonObject> elements;
+    for (const QString &line : out.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1Char('{')))
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (object.value(QStringLiteral("window")).toString() == QLatin1String("ScreenX"))
+            elements.insert(object.value(QStringLiteral("name")).toString(), object);
+    }
+    return elements;
+}
+
+QByteArray queueRecord(const QByteArray &channel, const QByteArray &message)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    PhoneData::writeCString(out, channel);
+    PhoneData::writeCString(out, message);
+    PhoneData::writeBytes(out, QByteArray());
+    return bytes;
+}
+
+} // namespace
+
+class TestSim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void screenshotFollowsLayout_data();
+    void screenshotFollowsLayout();
+    void keysReachDesktopAndPopups();
+    void badOptionsAreRefused_data();
+    void badOptionsAreRefused();
+    void controlReachesRunningSimulator();
+
+    void controlQueuesForStoppedApplication();
+    void controlEncodesArguments_data();
+    void controlEncodesArguments();
+    void controlRefusesBadArguments_data();
+    void controlRefusesBadArguments();
+    void rockboxPaths_data();
+    void rockboxPaths();
+
+    void keyScripts_data();
+    void keyScripts();
+    void badKeyScripts_data();
+    void badKeyScripts();
+
+    void launchNamesApplication();
+    void copyKeepsLinks();
+
+private:
+    // A fresh copy of the demo phone with the desktop's settings file in place.
+    bool makePhone(QTemporaryDir &dir);
+};
+
+void TestSim::initTestCase()
+{
+    QVERIFY2(QFileInfo(Simulator).isExecutable(), qPrintable(Simulator));
+    QVERIFY2(QFileInfo(ControlProgram).isExecutable(), qPrintable(ControlProgram));
+    privateBus = new PrivateBus;
+}
+
+void TestSim::cleanupTestCase()
+{
+    delete privateBus;
+    privateBus = nullptr;
+}
+
+bool TestSim::makePhone(QTemporaryDir &dir)
+{
+    QString error;
+    const QString root = dir.path() + QStringLiteral("/phone");
+    if (!SimRoot::copyTree(DemoPhone, root, &error)) {
+        qWarning() << error;
+        return false;
+    }
+    const QString settings = root + SettingsFile;
+    return QFile::copy(Backup, settings)
+           && QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TestSim::screenshotFollowsLayout_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("sysInfo");
+    QTest::addColumn<QPoint>("date");
+    QTest::addColumn<QPoint>("time");
+
+    // Content-area places with a 30-pixel soft-key bar (S); notes take 24 pixels.
+    QTest::newRow("up, notes") << "Up" << "Yes" << "No" << QPoint(8, 218) << QPoint(130, 218);
+    QTest::newRow("up") << "Up" << "No" << "No" << QPoint(8, 242) << QPoint(130, 242);
+    QTest::newRow("up, system info")
+        << "Up" << "No" << "Yes" << QPoint(130, 242) << QPoint(130, 218);
+    QTest::newRow("down, notes") << "Down" << "Yes" << "No" << QPoint(8, 30) << QPoint(130, 30);
+}
+
+// The picture and the dump come from one run at a fixed moment: the picture
+// has the window's size, the dumped elements sit where the layout puts them,
+// and the wallpaper shows where no element is.
+void TestSim::screenshotFollowsLayout()
+{
+    QFETCH(QString, bar);
+    QFETCH(QString, notes);
+    QFETCH(QString, sysInfo);
+    QFETCH(QPoint, date);
+    QFETCH(QPoint, time);
+
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    const QString root = dir.path() + QStringLiteral("/phone");
+    {
+        ZConfig settings(root + SettingsFile);
+        settings.writeEntry(QStringLiteral("AM"), QStringLiteral("BarPosition"), bar);
+        settings.writeEntry(QStringLiteral("AM"), QStringLiteral("Notes"), notes);
+        settings.writeEntry(QStringLiteral("AM"), QStringLiteral("SysInfo"), sysInfo);
+        settings.writeEntry(QStringLiteral("AM"), QStringLiteral("Clock"), "Digital");
+        settings.writeEntry(QStringLiteral("AM"), QStringLiteral("Date"), "Yes");
+        QVERIFY(settings.flush());
+    }
+    const QString png = dir.path() + QStringLiteral("/screen.png");
+    const Run run = runProgram(Simulator, {QStringLiteral("--root"), root,
+                                           QStringLiteral("--clock"),
+                                           QStringLiteral("2024-03-05 12:05:10"),
+                                           QStringLiteral("--screenshot"), png,
+                                           QStringLiteral("--dump")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+    const QHash<QString, QJsonObject> elements = desktopElements(run.out);
+    QVERIFY2(elements.contains(QStringLiteral("header")), qPrintable(run.out));
+    QVERIFY(elements.contains(QStringLiteral("softKeyBar")));
+    const QJsonObject header = elements.value(QStringLiteral("header"));
+    const QJsonObject softKeys = elements.value(QStringLiteral("softKeyBar"));
+    const int headerHeight = header.value(QStringLiteral("h")).toInt();
+    const int softKeyHeight = softKeys.value(QStringLiteral("h")).toInt();
+    QCOMPARE(header.value(QStringLiteral("y")).toInt(), -headerHeight);
+    QCOMPARE(softKeys.value(QStringLiteral("y")).toInt(), 320);
+    QCOMPARE(softKeyHeight, 30);
+
+    const QImage image(png);
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), QSize(240, headerHeight + 320 + softKeyHeight));
+
+    const auto placeOf = [&](const QString &name) {
+        const QJsonObject e = elements.value(name);
+        return QPoint(e.value(QStringLiteral("x")).toInt(), e.value(QStringLiteral("y")).toInt());
+    };
+    QVERIFY(elements.value(QStringLiteral("dateLabel")).value(QStringLiteral("visible")).toBool());
+    QVERIFY(elements.value(QStringLiteral("timeLabel")).value(QStringLiteral("visible")).toBool());
+    QCOMPARE(placeOf(QStringLiteral("dateLabel")), date);
+    QCOMPARE(placeOf(QStringLiteral("timeLabel")), time);
+    QVERIFY2(elements.value(QStringLiteral("timeLabel"))
+                 .value(QStringLiteral("text"))
+                 .toString()
+                 .contains(QLatin1String("12:05")),
+             qPrintable(elements.value(QStringLiteral("timeLabel")).value("text").toString()));
+
+    const QStringList keyTexts =
+        softKeys.value(QStringLiteral("text")).toString().split(QLatin1Char('|'));
+    QCOMPARE(keyTexts.size(), 2);
+    QVERIFY(!keyTexts.at(0).isEmpty());
+    QVERIFY(!keyTexts.at(1).isEmpty());
+
+    // A band of the content area between the icon bar and the texts holds
+    // only wallpaper: a picture, not a flat fill.
+    const int top = headerHeight + (bar == QLatin1String("Up") ? 90 : 120);
+    QSet<QRgb> colours;
+    for (int y = top; y < top + 80; y += 2) {
+        for (int x = 0; x < 240; x += 2)
+            colours.insert(image.pixel(x, y));
+    }
+    QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+}
+
+// Keys go to the desktop and then to the popup they open: the left soft key
+// opens the options menu, Down and Return choose its second item, which
+// takes a photo through the phone.
+void TestSim::keysReachDesktopAndPopups()
+{
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    const QString root = dir.path() + QStringLiteral("/phone");
+
+    const Run open = runProgram(Simulator, {QStringLiteral("--root"), root,
+                                            QStringLiteral("--keys"), QStringLiteral("F9"),
+                                            QStringLiteral("--quit-after"), QStringLiteral("0"),
+                                            QStringLiteral("--dump")});
+    QVERIFY2(open.exitCode == 0, qPrintable(open.err));
+    const QJsonObject menu = desktopElements(open.out).value(QStringLiteral("optionsMenu"));
+    QVERIFY2(menu.value(QStringLiteral("visible")).toBool(), qPrintable(open.out));
+    QCOMPARE(menu.value(QStringLiteral("text")).toString().split(QLatin1Char('\n')).size(), 7);
+
+    const Run choose = runProgram(Simulator, {QStringLiteral("--root"), root,
+                                              QStringLiteral("--keys"),
+                                              QStringLiteral("F9,Down,Return"),
+                                              QStringLiteral("--quit-after"), QStringLiteral("0"),
+                                              QStringLiteral("--dump")});
+    QVERIFY2(choose.exitCode == 0, qPrintable(choose.err));
+    QVERIFY2(choose.out.contains(QLatin1String("platform: AM_ActionData::invoke(\"TakingPhoto\")")),
+             qPrintable(choose.out));
+    QVERIFY(!desktopElements(choose.out).contains(QStringLiteral("optionsMenu")));
+}
+
+void TestSim::badOptionsAreRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("unknown key") << QStringList{"--keys", "Return,Nokey"};
+    QTest::newRow("bad clock") << QStringList{"--clock", "2024-13-05 12:00:00"};
+    QTest::newRow("negative wait") << QStringList{"--quit-after", "-5"};
+    QTest::newRow("missing root") << QStringList{"--root", "/nonexistent/phone"};
+}
+
+// A mistake on the command line stops the simulator before it starts a desktop.
+void TestSim::badOptionsAreRefused()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    QStringList all = arguments;
+    if (!all.contains(QLatin1String("--root")))
+        all << QStringLiteral("--root") << dir.path() + QStringLiteral("/phone");
+    // Should the mistake go unnoticed, the run still ends.
+    if (!all.contains(QLatin1String("--quit-after")))
+        all << QStringLiteral("--quit-after") << QStringLiteral("0");
+    const Run run = runProgram(Simulator, all);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(!run.out.contains(QLatin1String("Phone root:")));
+    QVERIFY(!run.err.isEmpty());
+}
+
+// The simulator publishes its bus in the phone root; lumoractl, given only the
+// root, finds it there and its notice reaches the simulator's channel.
+void TestSim::controlReachesRunningSimulator()
+{
+    if (privateBus->address().isEmpty())
+        QSKIP("needs dbus-daemon for a bus of its own");
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    const QString root = dir.path() + QStringLiteral("/phone");
+
+    QProcess sim;
+    sim.setProcessEnvironment(offscreen());
+    sim.start(Simulator, {QStringLiteral("--root"), root});
+    QVERIFY(sim.waitForStarted());
+    QString out;
+    const auto waitFor = [&](const QString &text) {
+        QDeadlineTimer deadline(60000);
+        while (!out.contains(text) && !deadline.hasExpired()
+               && sim.state() == QProcess::Running) {
+            sim.waitForReadyRead(200);
+            out += QString::fromLocal8Bit(sim.readAllStandardOutput());
+        }
+        return out.contains(text);
+    };
+    const bool ready = waitFor(QStringLiteral("Ready"));
+    if (!ready) {
+        sim.kill();
+        sim.waitForFinished();
+        QFAIL(qPrintable(out + QString::fromLocal8Bit(sim.readAllStandardError())));
+    }
+    QCOMPARE(SimRoot::readBusAddress(root), privateBus->address());
+
+    QProcessEnvironment noBus = offscreen();
+    noBus.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    const Run ctl = runProgram(ControlProgram, {QStringLiteral("--root"), root,
+                                         QStringLiteral("missed-call")}, noBus);
+    const bool received = ctl.exitCode == 0
+                          && waitFor(QStringLiteral("UNS/Server <- addItem(int,...) 0, 1"));
+    sim.kill();
+    sim.waitForFinished();
+    QVERIFY2(received, qPrintable(ctl.out + ctl.err + out));
+    QVERIFY2(ctl.out.startsWith(QLatin1String("sent UNS/Server")), qPrintable(ctl.out));
+}
+
+// An application that is not running gets its message in its queue file.
+void TestSim::controlQueuesForStoppedApplication()
+{
+    QTemporaryDir dir;
+    const Run run = runProgram(ControlProgram, {QStringLiteral("--root"), dir.path(),
+                                         QStringLiteral("send"),
+                                         QStringLiteral("EZX/Application/addrbk"),
+                                         QStringLiteral("raise()")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QFile queue(dir.path() + QStringLiteral("/tmp/qcop-msg-addrbk"));
+    QVERIFY(queue.open(QIODevice::ReadOnly));
+    const QByteArray bytes = queue.readAll();
+    QCOMPARE(bytes.size(), 43);
+    QCOMPARE(bytes, queueRecord("EZX/Application/addrbk", "raise()"));
+}
+
+void TestSim::controlEncodesArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("none") << QStringList{} << QByteArray();
+    QTest::newRow("ints") << QStringList{"int:4149", "int:-1", "int:0x1004"}
+                          << QByteArray::fromHex("00001035ffffffff00001004");
+    QTest::newRow("text") << QStringList{"str:Hé"} << QByteArray::fromHex("000000040048" "00e9");
+    QTest::newRow("empty text") << QStringList{"str:"} << QByteArray::fromHex("00000000");
+    QTest::newRow("c text") << QStringList{"cstr:ab"} << QByteArray::fromHex("00000003616200");
+    QTest::newRow("uuid") << QStringList{"uuid:{6aff7618-c940-48d9-ad3b-3106d9a884c2}"}
+                          << QByteArray::fromHex("6aff7618c94048d9ad3b3106d9a884c2");
+    QTest::newRow("hex with separators")
+        << QStringList{"hex:01 02:ff"} << QByteArray::fromHex("0102ff");
+    QTest::newRow("in order") << QStringList{"hex:aa", "int:1"}
+                              << QByteArray::fromHex("aa00000001");
+}
+
+void TestSim::controlEncodesArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, bytes);
+    QString error;
+    const std::optional<QByteArray> encoded = Control::encodeArguments(arguments, &error);
+    QVERIFY2(encoded.has_value(), qPrintable(error));
+    QCOMPARE(*encoded, bytes);
+}
+
+void TestSim::controlRefusesBadArguments_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("no type") << "1234";
+    QTest::newRow("unknown type") << "float:1.5";
+    QTest::newRow("not a number") << "int:12a";
+    QTest::newRow("too big") << "int:0x100000000";
+    QTest::newRow("bad id") << "uuid:not-an-id";
+    QTest::newRow("odd hex") << "hex:abc";
+    QTest::newRow("not hex") << "hex:zz";
+}
+
+void TestSim::controlRefusesBadArguments()
+{
+    QFETCH(QString, argument);
+    QString error;
+    QVERIFY(!Control::encodeArguments({QStringLiteral("int:1"), argument}, &error));
+    QVERIFY(error.contains(argument));
+}
+
+void TestSim::rockboxPaths_data()
+{
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("rockbox");
+    QTest::newRow("card") << "/mmc/mmca1/Music/a.mp3" << "/MMC/Music/a.mp3";
+    QTest::newRow("storage") << "/ezxlocal/download/mystuff/b.mp3" << "/Phone/b.mp3";
+    QTest::newRow("already rockbox") << "/MMC/Music/a.mp3" << "/MMC/Music/a.mp3";
+    QTest::newRow("elsewhere") << "/usr/c.mp3" << "/usr/c.mp3";
+    QTest::newRow("card folder name only") << "/mmc/mmca1" << "/mmc/mmca1";
+}
+
+void TestSim::rockboxPaths()
+{
+    QFETCH(QString, phone);
+    QFETCH(QString, rockbox);
+    QCOMPARE(Control::rockboxPath(phone), rockbox);
+}
+
+void TestSim::keyScripts_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<QList<int>>("presses");
+    QTest::newRow("host names") << "Return,Left,F9" << QList<int>{0x1004, 0x1012, 0x1038}
+                                << QList<int>{1, 1, 1};
+    QTest::newRow("any case, spaces") << " return , pgup" << QList<int>{0x1004, 0x1016}
+                                      << QList<int>{1, 1};
+    QTest::newRow("phone names") << "voice,soft-right,centre" << QList<int>{0x1035, 0x103A, 0x1004}
+                                 << QList<int>{1, 1, 1};
+    QTest::newRow("codes") << "0x1032,0X30" << QList<int>{0x1032, 0x30} << QList<int>{1, 1};
+    QTest::newRow("dial keys") << "5,*,#" << QList<int>{0x35, 0x2A, 0x23} << QList<int>{1, 1, 1};
+    QTest::newRow("held") << "Backspace:long,Down:3" << QList<int>{0x1032, 0x1015}
+                          << QList<int>{8, 3};
+}
+
+void TestSim::keyScripts()
+{
+    QFETCH(QString, script);
+    QFETCH(QList<int>, codes);
+    QFETCH(QList<int>, presses);
+    QString error;
+    const auto steps = KeyNames::parseScript(script, &error);
+    QVERIFY2(steps.has_value(), qPrintable(error));
+    QList<int> gotCodes;
+    QList<int> gotPresses;
+    for (const KeyNames::Step &step : *steps) {
+        gotCodes << step.key.phoneCode;
+        gotPresses << step.presses;
+    }
+    QCOMPARE(gotCodes, codes);
+    QCOMPARE(gotPresses, presses);
+}
+
+void TestSim::badKeyScripts_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("empty") << ",";
+    QTest::newRow("unknown") << "Return,Hyper";
+    QTest::newRow("zero code") << "0x0";
+    QTest::newRow("code too big") << "0x10000";
+    QTest::newRow("no presses") << "Return:0";
+    QTest::newRow("bad count") << "Return:often";
+}
+
+void TestSim::badKeyScripts()
+{
+    QFETCH(QString, script);
+    QString error;
+    QVERIFY(!KeyNames::parseScript(script, &error).has_value());
+    QVERIFY(!error.isEmpty());
+}
+
+// What the simulator prints for a launch: the id and the registry's name.
+void TestSim::launchNamesApplication()
+{
+    QTemporaryDir dir;
+    PhoneRoot::setRoot(dir.path());
+    QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/tmp")));
+    {
+        ZConfig registry(dir.path() + QStringLiteral("/tmp/AMmenu"));
+        registry.writeEntry(QStringLiteral("6aff7618-c940-48d9-ad3b-3106d9a884c2"),
+                            QStringLiteral("Name"), "Alarm Clock");
+        QVERIFY(registry.flush());
+    }
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    PhoneData::writeUuid(out, QUuid(QStringLiteral("{6aff7618-c940-48d9-ad3b-3106d9a884c2}")));
+
+    QCOMPARE(PhoneSide::describe("/AM/Launcher", "launchApp", data),
+             QStringLiteral("/AM/Launcher <- launchApp {6aff7618-c940-48d9-ad3b-3106d9a884c2}: "
+                            "starts \"Alarm Clock\""));
+    const QByteArray unknown = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    QVERIFY(PhoneSide::describe("/AM/Launcher", "launchApp", unknown)
+                .endsWith(QLatin1String(": not in /tmp/AMmenu")));
+    QVERIFY(PhoneSide::describe("/AM/Launcher", "launchApp", data.left(7))
+                .contains(QLatin1String("truncated")));
+    PhoneRoot::setRoot(QString());
+}
+
+// The demo phone's link to the host's memory figures stays a link; a link
+// inside the tree points into the copy, not back to the original.
+void TestSim::copyKeepsLinks()
+{
+    QTemporaryDir dir;
+    const QString source = dir.path() + QStringLiteral("/source");
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/proc")));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/etc")));
+    QVERIFY(QFile::link(QStringLiteral("/proc/meminfo"), source + QStringLiteral("/proc/meminfo")));
+    {
+        QFile file(source + QStringLiteral("/etc/version"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1.0\n");
+    }
+    QVERIFY(QFile::setPermissions(source + QStringLiteral("/etc/version"), QFile::ReadOwner));
+    QVERIFY(QFile::link(QStringLiteral("../etc/version"), source + QStringLiteral("/proc/version")));
+
+    const QString copy = dir.path() + QStringLiteral("/copy");
+    QVERIFY(QDir().mkpath(copy + QStringLiteral("/old")));
+    QString error;
+    QVERIFY2(SimRoot::copyTree(source, copy, &error), qPrintable(error));
+
+    QVERIFY(!QFileInfo::exists(copy + QStringLiteral("/old")));
+    QVERIFY(QFileInfo(copy + QStringLiteral("/proc/meminfo")).isSymLink());
+    QCOMPARE(QFileInfo(copy + QStringLiteral("/proc/meminfo")).symLinkTarget(),
+             QStringLiteral("/proc/meminfo"));
+    QVERIFY(QFileInfo(copy + QStringLiteral("/proc/version")).isSymLink());
+    QCOMPARE(QFileInfo(copy + QStringLiteral("/proc/version")).symLinkTarget(),
+             QFileInfo(copy + QStringLiteral("/etc/version")).absoluteFilePath());
+    QVERIFY(QFileInfo(copy + QStringLiteral("/etc/version")).isWritable());
+
+    QVERIFY(!SimRoot::copyTree(dir.path() + QStringLiteral("/none"), copy, &error));
+    QVERIFY(QFileInfo(copy + QStringLiteral("/etc/version")).exists());
+}
+
+QTEST_MAIN(TestSim)
+#include "tst_sim.moc"
