@@ -1,0 +1,75 @@
+#include "popups/PhoneInfoNotice.h"
+
+#include "platform/PhoneRoot.h"
+#include "platform/PhoneServices.h"
+#include "platform/RES_ICON_Reader.h"
+#include "platform/ZNoticeDlg.h"
+#include "settings/Language.h"
+#include "settings/Texts.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+
+// The telephony service fills a C buffer: its text ends at the first 0.
+QString bufferText(const QByteArray &buffer)
+{
+    const qsizetype end = buffer.indexOf('\0');
+    return QString::fromLatin1(end < 0 ? buffer : buffer.left(end));
+}
+
+ZNoticeDlg *showNotice(const QString &text, QWidget *desktop)
+{
+    auto *notice = new ZNoticeDlg(1, PhoneInfoNotice::NoticeTimeout, QString(), text, desktop, "z",
+                                  true, 0);
+    // Nobody waits for the notice; it goes once it has been seen.
+    QObject::connect(notice, &ZPopup::finished, notice, &QObject::deleteLater);
+    return notice;
+}
+
+} // namespace
+
+QString PhoneInfoNotice::imeiText(PhoneServices &phone)
+{
+    QByteArray buffer;
+    const int result = phone.imei(buffer);
+    if (result != 0) {
+        qDebug().noquote() << QStringLiteral("*** FAIL: error %1").arg(result);
+        return QString();
+    }
+    return bufferText(buffer);
+}
+
+QString PhoneInfoNotice::versionsText(PhoneServices &phone, const Language &language)
+{
+    QString text = QStringLiteral("\n%1:\n").arg(language.text(Texts::Calls::VersionAp));
+    QFile file(PhoneRoot::path(QStringLiteral("/etc/base_version.txt")));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&file);
+        text += QStringLiteral("%1\n\n").arg(in.readLine());
+        file.close();
+    }
+    const QString baseband = bufferText(phone.basebandVersion());
+    text += QStringLiteral("%1:\n").arg(language.text(Texts::Calls::VersionBp));
+    text += QStringLiteral("%1\n").arg(baseband);
+    return text;
+}
+
+ZNoticeDlg *PhoneInfoNotice::showImei(PhoneServices &phone, QWidget *desktop)
+{
+    ZNoticeDlg *notice = showNotice(imeiText(phone), desktop);
+    notice->showPopup();
+    return notice;
+}
+
+ZNoticeDlg *PhoneInfoNotice::showVersions(PhoneServices &phone, const Language &language,
+                                          const RES_ICON_Reader &icons, QWidget *desktop)
+{
+    ZNoticeDlg *notice = showNotice(versionsText(phone, language), desktop);
+    notice->setTitle(language.text(Texts::Calls::Properties));
+    notice->setTitleIcon(icons.getIcon(QStringLiteral("ok_pop"), false));
+    notice->showPopup();
+    return notice;
+}

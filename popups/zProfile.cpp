@@ -1,0 +1,99 @@
+#include "popups/zProfile.h"
+
+#include "platform/PhoneKeys.h"
+#include "platform/PhoneServices.h"
+#include "platform/RES_ICON_Reader.h"
+#include "platform/ZListBox.h"
+#include "settings/Texts.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+
+struct ProfileRow
+{
+    const char *icon;
+    const TextSetting &text;
+    int style;
+};
+
+const ProfileRow &row(int i)
+{
+    static const ProfileRow rows[zProfile::RowCount] = {
+        {"alert_ring_idle8", Texts::Alert::Ring, 0},
+        {"alert_vibrate_idle8", Texts::Alert::Vib, 3},
+        {"alert_silent_idle8", Texts::Alert::Silent, 4},
+        {"alert_ring_n_vib_idle8", Texts::Alert::RingVib, 1},
+        {"alert_vib_then_ring_idle8", Texts::Alert::VibRing, 2},
+    };
+    return rows[i];
+}
+
+} // namespace
+
+zProfile::zProfile(PopupState &state, PhoneServices &phone, PopupHooks hooks, QWidget *parent)
+    : ZPopup(0, parent, nullptr, true, 0, 0), m_state(state), m_phone(phone),
+      m_hooks(std::move(hooks))
+{
+}
+
+int zProfile::styleOfRow(int i)
+{
+    return i >= 0 && i < RowCount ? row(i).style : -1;
+}
+
+void zProfile::prepare(const Language &language)
+{
+    m_state.popupLanguage = language;
+    const int active = m_phone.alertStyle();
+    setSoftkeyText(language.text(Texts::Common::MenuSelect),
+                   language.text(Texts::Common::MenuCancel));
+    const RES_ICON_Reader icons;
+    setTitleIcon(icons.getIcon(QStringLiteral("action_required_pop"), false));
+    setTitle(language.text(Texts::Alert::Title));
+
+    // A second prepare of the same popup starts from a fresh list.
+    delete m_list;
+    m_list = new ZListBox(QStringLiteral("%R%I%M"), this, 0, 40);
+    for (int i = 0; i < RowCount; ++i) {
+        auto *item = new ZListBoxItem(m_list, QStringLiteral("%R%I20%M"));
+        item->setPixmap(1, icons.getIcon(QString::fromLatin1(row(i).icon), false));
+        item->appendSubItem(2, language.text(row(i).text));
+        m_list->insertItem(item, i);
+    }
+    for (int i = 0; i < RowCount; ++i) {
+        if (row(i).style == active)
+            m_list->checkItem(i, true);
+    }
+    insertChild(m_list, 0);
+    connect(m_list, &ZListBox::returnPressed, this, &zProfile::brClicked);
+}
+
+void zProfile::brClicked()
+{
+    QApplication::processEvents();
+    const int current = m_list ? m_list->currentItem() : -1;
+    if (current >= 0 && current < RowCount)
+        m_phone.setActiveAlertStyle(row(current).style);
+    reject();
+}
+
+void zProfile::accept()
+{
+    brClicked();
+}
+
+void zProfile::reject()
+{
+    if (m_hooks.cancelCall)
+        m_hooks.cancelCall();
+    done(Rejected);
+}
+
+void zProfile::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+    if (event->key() == PhoneKey::Red || event->key() == PhoneKey::Back)
+        reject();
+}

@@ -1,0 +1,839 @@
+#include "input/zMissed.h"
+#include "launch/Launcher.h"
+#include "platform/PhoneDataStream.h"
+#include "platform/PhoneKeys.h"
+#include "platform/PhoneRoot.h"
+#include "platform/QCopChannel.h"
+#include "platform/RES_ICON_Reader.h"
+#include "platform/ShellRunner.h"
+#include "platform/SimulatedPhone.h"
+#include "platform/ZConfigCache.h"
+#include "platform/ZListBox.h"
+#include "platform/ZMessageDlg.h"
+#include "platform/ZNoticeDlg.h"
+#include "platform/ZPopupDump.h"
+#include "popups/PhoneInfoNotice.h"
+#include "popups/zCalls.h"
+#include "popups/zProfile.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QByteArray Server = QByteArrayLiteral("UNS/Server");
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+// A private phone with a theme, a language file and a recording shell.
+struct Phone
+{
+    Phone()
+    {
+        PhoneRoot::setRoot(root.path());
+        ZConfigCache::clear();
+        ShellRunner::setInstance(&shell);
+        writeFile(PhoneRoot::path(QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_theme.cfg")),
+                  "[THEME_GROUP_LOG]\nCurrentSkin = /usr/theme/T\n");
+        const QString languageFile = root.filePath(QStringLiteral("app/languages/en-us"));
+        writeFile(languageFile, "[COMMON]\nMENU_SELECT = Select\nMENU_CANCEL = Cancel\n"
+                                "[CALLS]\nCALL = Call\nCANCEL = Back\nDIAL = Dial\n"
+                                "VERSIONAP = AP\nVERSIONBP = BP\nPROPERTIES = Info\n"
+                                "[ALERT]\nTITLE = Alert\nRING = Ring\nVIB = Vib\nSILENT = Silent\n"
+                                "RING_VIB = RingVib\nVIB_RING = VibRing\n"
+                                "[NOTIFY]\nTITLE = Notices\nMISSEDCALL = Missed calls\n"
+                                "MISSEDMSG = New messages\n");
+        language = Language(languageFile);
+    }
+    ~Phone()
+    {
+        ShellRunner::setInstance(nullptr);
+        PhoneRoot::setRoot(QString());
+    }
+    void writePhone(const QString &phonePath, const QByteArray &content)
+    {
+        writeFile(PhoneRoot::path(phonePath), content);
+    }
+
+    QTemporaryDir root;
+    SimulatedPhone phone;
+    RES_ICON_Reader icons;
+    RecordingShellRunner shell;
+    Language language;
+};
+
+QKeyEvent press(int code)
+{
+    return QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier);
+}
+
+// Sends a phone key as the application would: to the widget, passed on to
+// its parents while nobody takes it.
+void key(QWidget *to, int code)
+{
+    QKeyEvent event = press(code);
+    QApplication::sendEvent(to, &event);
+}
+
+// Runs the popup modally, doing the actions from inside its run. False when
+// the popup was still open after the actions and had to be ended from outside.
+bool runModal(ZPopup &popup, const std::function<void()> &actions)
+{
+    bool stillOpen = false;
+    QTimer::singleShot(0, &popup, [&] {
+        actions();
+        if (popup.isRunning() && popup.isVisible()) {
+            stillOpen = true;
+            popup.done(ZPopup::Rejected);
+        }
+    });
+    // A popup that never closes must not hang the test.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &popup, [&] {
+        stillOpen = true;
+        popup.done(ZPopup::Rejected);
+    });
+    guard.start(5000);
+    popup.exec();
+    return !stillOpen;
+}
+
+QByteArray ints(const QList<qint32> &values)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    for (qint32 v : values)
+        PhoneData::writeInt32(out, v);
+    return data;
+}
+
+// What arrives on a channel, as "message a,b" for the notification server.
+class Listener : public QObject
+{
+public:
+    explicit Listener(const QByteArray &channel) : m_channel(channel, this)
+    {
+        connect(&m_channel, &QCopChannel::received, this,
+                [this](const QByteArray &message, const QByteArray &data) {
+                    PayloadReader in(data);
+                    if (message == "launchApp") {
+                        received << QStringLiteral("launchApp ") + in.readUuid().toString();
+                    } else {
+                        const qint32 a = in.readInt32();
+                        const qint32 b = in.readInt32();
+                        received << QStringLiteral("%1 %2,%3").arg(QString::fromLatin1(message)).arg(a).arg(b);
+                    }
+                });
+    }
+    QStringList received;
+
+private:
+    QCopChannel m_channel;
+};
+
+const QString Removed00 = QStringLiteral("removeItem(int,int) 0,0");
+const QString Removed33 = QStringLiteral("removeItem(int,int) 3,3");
+
+QStringList rowsOf(const ZListBox *list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->text(i);
+    return rows;
+}
+
+} // namespace
+
+class TestPopups : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // --- the list box
+    void listMovesWithinItsRows_data();
+    void listMovesWithinItsRows();
+    void listRemovingTheCurrentRowKeepsACurrentRow();
+    void listChoosingARadioRowChecksOnlyIt();
+    void listRowElementsCountInFormatOrder();
+
+    // --- the popup frame
+    void popupSitsOnTheBottomOfItsWindow();
+    void popupSoftKeysReachItPastAFocusedChild();
+    void messageDialogAnswers_data();
+    void messageDialogAnswers();
+    void noticeClosesOnAKeyOrItsTimeout();
+    void dumpListsAnOpenPopup();
+
+    // --- dial popup
+    void dialStartsWithTheTypedText();
+    void dialKeys_data();
+    void dialKeys();
+    void dialTakesItsColourFromTheTheme();
+    void imeiCodeShowsTheNoticeAndEndsTheDialRun();
+    void imeiFailureGivesAnEmptyText();
+    void versionsText_data();
+    void versionsText();
+
+    // --- alert profile popup
+    void profileChecksTheActiveStyle_data();
+    void profileChecksTheActiveStyle();
+    void profileChoosingARowSetsItsStyle_data();
+    void profileChoosingARowSetsItsStyle();
+    void profileClosingKeysChangeNothing_data();
+    void profileClosingKeysChangeNothing();
+    void profileLeftSoftKeyAppliesTheCurrentRow();
+
+    // --- notices popup
+    void noticesRowsFollowTheFlags_data();
+    void noticesRowsFollowTheFlags();
+    void noticesMessages_data();
+    void noticesMessages();
+    void noticesNewKindWhileOpenAddsARow();
+    void noticesChoosingTheOnlyMissedCallRow();
+    void noticesChoosingTheMessageRowRunsTheInbox();
+    void noticesRejectTellsTheServerBothWereSeen();
+    void noticesRowsAreKnownByKindNotByText();
+
+private:
+    zCalls *makeCalls(Phone &p, PopupState &state, int *cancelled = nullptr,
+                      std::function<void()> showImei = {}, std::function<void()> showFlex = {})
+    {
+        PopupHooks hooks;
+        hooks.cancelCall = [cancelled] {
+            if (cancelled)
+                ++*cancelled;
+        };
+        hooks.showImei = std::move(showImei);
+        hooks.showFlex = std::move(showFlex);
+        return new zCalls(state, p.phone, p.icons, hooks);
+    }
+};
+
+// ------------------------------------------------------------------ list box
+
+void TestPopups::listMovesWithinItsRows_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("current");
+    QTest::newRow("down twice") << QList<int>{PhoneKey::Down, PhoneKey::Down} << 2;
+    QTest::newRow("down stops at the last row") << QList<int>(6, PhoneKey::Down) << 3;
+    QTest::newRow("up stops at the first row") << QList<int>{PhoneKey::Up} << 0;
+    QTest::newRow("down then up") << QList<int>{PhoneKey::Down, PhoneKey::Down, PhoneKey::Up} << 1;
+}
+
+void TestPopups::listMovesWithinItsRows()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, current);
+    ZListBox list(QStringLiteral("%I%M"));
+    for (const char *text : {"a", "b", "c", "d"})
+        list.insertItem(QString::fromLatin1(text));
+    QCOMPARE(list.currentItem(), 0);
+    for (int k : keys)
+        key(&list, k);
+    QCOMPARE(list.currentItem(), current);
+}
+
+void TestPopups::listRemovingTheCurrentRowKeepsACurrentRow()
+{
+    ZListBox list;
+    for (const char *text : {"a", "b", "c"})
+        list.insertItem(QString::fromLatin1(text));
+    list.setCurrentItem(2);
+    list.removeItem(2);
+    QCOMPARE(list.currentItem(), 1);
+    QCOMPARE(list.text(list.currentItem()), QStringLiteral("b"));
+    list.removeItem(0);
+    QCOMPARE(list.text(list.currentItem()), QStringLiteral("b"));
+    list.removeItem(0);
+    QCOMPARE(list.count(), 0);
+    QCOMPARE(list.currentItem(), -1);
+    QVERIFY(!list.currentListItem());
+}
+
+void TestPopups::listChoosingARadioRowChecksOnlyIt()
+{
+    ZListBox list(QStringLiteral("%R%M"));
+    for (const char *text : {"a", "b", "c"})
+        list.insertItem(QString::fromLatin1(text));
+    list.checkItem(0, true);
+    QSignalSpy chosen(&list, &ZListBox::returnPressed);
+    key(&list, PhoneKey::Down);
+    key(&list, PhoneKey::Down);
+    key(&list, PhoneKey::Center);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(0).value<ZListBoxItem *>(), list.item(2));
+    QCOMPARE(list.getCheckedItemIndex(), 2);
+    QVERIFY(!list.itemChecked(0));
+}
+
+void TestPopups::listRowElementsCountInFormatOrder()
+{
+    ZListBox list(QStringLiteral("%R%I%M"));
+    auto *row = new ZListBoxItem(&list, QStringLiteral("%R%I20%M"));
+    QPixmap icon(8, 8);
+    icon.fill(Qt::red);
+    row->setPixmap(1, icon);
+    row->appendSubItem(2, QStringLiteral("Ring"));
+    row->appendSubItem(2, QStringLiteral("second line"));
+    list.insertItem(row, 0);
+    QCOMPARE(row->text(), QStringLiteral("Ring"));
+    QCOMPARE(row->getSubItemText(2, 1), QStringLiteral("second line"));
+    QVERIFY(!row->pixmap(1).isNull());
+    // A text sent to the picture cell is not a text of the row.
+    row->appendSubItem(1, QStringLiteral("lost"));
+    QCOMPARE(row->subItemCount(1), 0);
+    QVERIFY(row->isRadio());
+}
+
+// ------------------------------------------------------------- popup frame
+
+void TestPopups::popupSitsOnTheBottomOfItsWindow()
+{
+    QWidget window;
+    window.setFixedSize(240, 370);
+    window.move(40, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    ZPopup popup(0, &window);
+    popup.setTitle(QStringLiteral("Title"));
+    popup.setSoftkeyText(QStringLiteral("Yes"), QStringLiteral("No"));
+    auto *list = new ZListBox;
+    for (const char *text : {"a", "b", "c"})
+        list->insertItem(QString::fromLatin1(text));
+    popup.insertChild(list, 0);
+    popup.showPopup();
+    const QRect shown(popup.mapToGlobal(QPoint(0, 0)), popup.size());
+    const QRect screen(window.mapToGlobal(QPoint(0, 0)), window.size());
+    QCOMPARE(shown.bottom(), screen.bottom());
+    QCOMPARE(shown.left(), screen.left());
+    QCOMPARE(shown.width(), 240);
+    QVERIFY(shown.height() < screen.height());
+    // All three rows fit.
+    QVERIFY(list->height() >= list->sizeHint().height());
+}
+
+void TestPopups::popupSoftKeysReachItPastAFocusedChild()
+{
+    // A popup whose own key handler takes nothing: the soft keys still work.
+    class Deaf : public ZPopup
+    {
+    public:
+        int accepted = 0;
+        int rejected = 0;
+        void accept() override { ++accepted; done(Accepted); }
+        void reject() override { ++rejected; done(Rejected); }
+
+    protected:
+        void keyPressEvent(QKeyEvent *event) override { event->accept(); }
+    };
+    Deaf popup;
+    auto *list = new ZListBox;
+    list->insertItem(QStringLiteral("a"));
+    popup.insertChild(list, 0);
+    QVERIFY(runModal(popup, [&] { key(list, PhoneKey::SoftLeft); }));
+    QCOMPARE(popup.accepted, 1);
+    QCOMPARE(popup.result(), int(ZPopup::Accepted));
+    QVERIFY(runModal(popup, [&] { key(list, PhoneKey::SoftRight); }));
+    QCOMPARE(popup.rejected, 1);
+    QCOMPARE(popup.result(), int(ZPopup::Rejected));
+}
+
+void TestPopups::messageDialogAnswers_data()
+{
+    QTest::addColumn<int>("keyCode");
+    QTest::addColumn<int>("result");
+    QTest::newRow("yes") << PhoneKey::SoftLeft << 1;
+    QTest::newRow("centre") << PhoneKey::Center << 1;
+    QTest::newRow("no") << PhoneKey::SoftRight << 0;
+    QTest::newRow("red") << PhoneKey::Red << 0;
+}
+
+void TestPopups::messageDialogAnswers()
+{
+    QFETCH(int, keyCode);
+    QFETCH(int, result);
+    ZMessageDlg dialog(QStringLiteral("Lumora"), QStringLiteral("Exit?"), ZMessageDlg::YesNo);
+    QCOMPARE(dialog.objectName(), QStringLiteral("ZMessageDlg"));
+    QVERIFY(runModal(dialog, [&] { key(&dialog, keyCode); }));
+    QCOMPARE(dialog.result(), result);
+}
+
+void TestPopups::noticeClosesOnAKeyOrItsTimeout()
+{
+    ZNoticeDlg byKey(1, 0, QString(), QStringLiteral("text"));
+    byKey.showPopup();
+    QVERIFY(byKey.isVisible());
+    key(&byKey, PhoneKey::Down);
+    QVERIFY(!byKey.isVisible());
+
+    ZNoticeDlg byTime(1, 50, QString(), QStringLiteral("text"));
+    byTime.showPopup();
+    QVERIFY(byTime.isVisible());
+    QTRY_VERIFY(!byTime.isVisible());
+}
+
+void TestPopups::dumpListsAnOpenPopup()
+{
+    Phone p;
+    PopupState state;
+    zProfile popup(state, p.phone, {});
+    popup.prepare(p.language);
+    popup.showPopup();
+    QVERIFY(ZPopupDump::openPopups().contains(&popup));
+    QMap<QString, ZWidgetDump::Entry> byName;
+    for (const ZWidgetDump::Entry &e : ZPopupDump::collect(&popup))
+        byName.insert(e.name, e);
+    QCOMPARE(byName.value(QStringLiteral("zProfile")).text, QStringLiteral("Alert"));
+    QCOMPARE(byName.value(QStringLiteral("ZListBox")).text,
+             QStringLiteral("Ring\nVib\nSilent\nRingVib\nVibRing"));
+    QVERIFY(byName.value(QStringLiteral("ZListBox")).visible);
+    QCOMPARE(byName.value(QStringLiteral("popupSoftKey")).text, QStringLiteral("Select|Cancel"));
+    popup.hide();
+    QVERIFY(!ZPopupDump::openPopups().contains(&popup));
+}
+
+// ----------------------------------------------------------------- dial popup
+
+void TestPopups::dialStartsWithTheTypedText()
+{
+    Phone p;
+    PopupState state;
+    state.dialNumber = QStringLiteral("987");
+    std::unique_ptr<zCalls> popup(makeCalls(p, state));
+    popup->prepare(p.language);
+    popup->start(QStringLiteral("5"));
+    QCOMPARE(popup->instructText(), QStringLiteral("5"));
+    QCOMPARE(state.dialNumber, QStringLiteral("5"));
+    QCOMPARE(popup->title(), QStringLiteral("Dial"));
+    QCOMPARE(popup->softkeyText(0), QStringLiteral("Call"));
+    QCOMPARE(popup->softkeyText(1), QStringLiteral("Back"));
+}
+
+void TestPopups::dialKeys_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QStringList>("calls");
+
+    const QString call = QStringLiteral("PHONE_VoiceCallSender::makeCall(\"%1\", 0)");
+    QTest::newRow("clear on 5 closes") << "5" << QList<int>{PhoneKey::Clear} << "" << true
+                                       << QStringList();
+    QTest::newRow("clear keeps the rest") << "5" << QList<int>{'1', PhoneKey::Clear} << "5"
+                                          << false << QStringList();
+    QTest::newRow("empty number still calls") << "" << QList<int>{PhoneKey::Call} << "" << true
+                                              << QStringList{call.arg(QString())};
+    QTest::newRow("call dials") << "0" << QList<int>{'1', '*', '#', PhoneKey::Call} << "01*#"
+                                << true << QStringList{call.arg(QStringLiteral("01*#"))};
+    QTest::newRow("hash without a code") << "*" << QList<int>{'#', '0', '#'} << "*#0#" << false
+                                         << QStringList();
+    QTest::newRow("other low code adds nothing") << "7" << QList<int>{0x20, 0x10} << "7" << false
+                                                 << QStringList();
+    QTest::newRow("red closes") << "7" << QList<int>{PhoneKey::Red} << "7" << true
+                                << QStringList();
+    QTest::newRow("back closes") << "7" << QList<int>{PhoneKey::Back} << "7" << true
+                                 << QStringList();
+    QTest::newRow("arrow does nothing") << "7" << QList<int>{PhoneKey::Up} << "7" << false
+                                        << QStringList();
+}
+
+void TestPopups::dialKeys()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, number);
+    QFETCH(bool, closed);
+    QFETCH(QStringList, calls);
+
+    Phone p;
+    PopupState state;
+    int cancelled = 0;
+    std::unique_ptr<zCalls> popup(makeCalls(p, state, &cancelled));
+    popup->prepare(p.language);
+    popup->start(typed);
+    const bool closedItself = runModal(*popup, [&] {
+        for (int k : keys)
+            key(popup.get(), k);
+    });
+    QCOMPARE(closedItself, closed);
+    QCOMPARE(state.dialNumber, number);
+    QCOMPARE(popup->instructText(), number);
+    QCOMPARE(p.phone.calls(), calls);
+    QCOMPARE(cancelled, closed ? 1 : 0);
+}
+
+void TestPopups::dialTakesItsColourFromTheTheme()
+{
+    Phone p;
+    p.writePhone(QStringLiteral("/usr/theme/T/phone_p.ini"),
+                 "[Font_DialingSmallStd]\nColor = 1193046\n"); // 0x123456
+    PopupState state;
+    std::unique_ptr<zCalls> popup(makeCalls(p, state));
+    popup->prepare(p.language);
+    popup->start(QStringLiteral("5"));
+    auto *label = popup->findChild<QLabel *>(QStringLiteral("popupInstruct"));
+    QVERIFY(label);
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
+    QCOMPARE(label->font().pixelSize(), 30);
+}
+
+void TestPopups::imeiCodeShowsTheNoticeAndEndsTheDialRun()
+{
+    Phone p;
+    SimulatedPhone::setState(SimulatedPhone::State::Imei, QStringLiteral("350000111122223"));
+    QWidget desktop;
+    PopupState state;
+    int cancelled = 0;
+    std::unique_ptr<zCalls> popup;
+    QPointer<ZNoticeDlg> notice;
+    QString numberAtNotice;
+    // As the desktop does it: end the dial run, show the notice; the opener
+    // destroys the dial popup once its run has returned.
+    popup.reset(makeCalls(p, state, &cancelled, [&] {
+        numberAtNotice = state.dialNumber;
+        popup->done(ZPopup::Rejected);
+        notice = PhoneInfoNotice::showImei(p.phone, &desktop);
+    }));
+    popup->prepare(p.language);
+    popup->start(QStringLiteral("*"));
+    const bool closedItself = runModal(*popup, [&] {
+        for (int k : {'#', '0', '6'})
+            key(popup.get(), k);
+        QVERIFY(!notice);
+        key(popup.get(), '#');
+    });
+    QVERIFY(closedItself);
+    QCOMPARE(numberAtNotice, QStringLiteral("*#06#"));
+    QVERIFY(notice);
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->objectName(), QStringLiteral("z"));
+    QCOMPARE(notice->timeout(), 10000);
+    QCOMPARE(notice->heading(), QString());
+    QCOMPARE(notice->text(), QStringLiteral("350000111122223"));
+    QVERIFY(!popup->isVisible());
+    // The code is never dialled.
+    QVERIFY(!p.phone.calls().join(QLatin1Char(' ')).contains(QLatin1String("makeCall")));
+    popup.reset();
+    // The notice goes once seen.
+    key(notice, PhoneKey::Center);
+    QTRY_VERIFY(!notice);
+}
+
+void TestPopups::imeiFailureGivesAnEmptyText()
+{
+    Phone p; // no IMEI in the phone's state: the query fails
+    QCOMPARE(PhoneInfoNotice::imeiText(p.phone), QString());
+    SimulatedPhone::setState(SimulatedPhone::State::Imei, QStringLiteral("123"));
+    QCOMPARE(PhoneInfoNotice::imeiText(p.phone), QStringLiteral("123"));
+}
+
+void TestPopups::versionsText_data()
+{
+    QTest::addColumn<QByteArray>("baseVersion"); // "" = no file
+    QTest::addColumn<QString>("baseband");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("both") << QByteArray("AP-1.0\nsecond line\n") << "BP-7"
+                          << "\nAP:\nAP-1.0\n\nBP:\nBP-7\n";
+    QTest::newRow("no version file") << QByteArray() << "BP-7" << "\nAP:\nBP:\nBP-7\n";
+    QTest::newRow("no baseband") << QByteArray("AP-1.0") << "" << "\nAP:\nAP-1.0\n\nBP:\n\n";
+}
+
+void TestPopups::versionsText()
+{
+    QFETCH(QByteArray, baseVersion);
+    QFETCH(QString, baseband);
+    QFETCH(QString, text);
+    Phone p;
+    if (!baseVersion.isEmpty())
+        p.writePhone(QStringLiteral("/etc/base_version.txt"), baseVersion);
+    SimulatedPhone::setState(SimulatedPhone::State::Baseband, baseband);
+    QCOMPARE(PhoneInfoNotice::versionsText(p.phone, p.language), text);
+
+    QWidget desktop;
+    QPointer<ZNoticeDlg> notice = PhoneInfoNotice::showVersions(p.phone, p.language, p.icons, &desktop);
+    QCOMPARE(notice->title(), QStringLiteral("Info"));
+    QCOMPARE(notice->text(), text);
+    QCOMPARE(notice->parent(), &desktop);
+}
+
+// -------------------------------------------------------- alert profile popup
+
+void TestPopups::profileChecksTheActiveStyle_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("checkedRow");
+    QTest::newRow("ring") << 0 << 0;
+    QTest::newRow("vibrate") << 3 << 1;
+    QTest::newRow("silent") << 4 << 2;
+    QTest::newRow("ring and vibrate") << 1 << 3;
+    QTest::newRow("vibrate then ring") << 2 << 4;
+    QTest::newRow("unknown style") << 9 << -1;
+}
+
+void TestPopups::profileChecksTheActiveStyle()
+{
+    QFETCH(int, style);
+    QFETCH(int, checkedRow);
+    Phone p;
+    SimulatedPhone::setState(SimulatedPhone::State::AlertStyle, QString::number(style));
+    PopupState state;
+    zProfile popup(state, p.phone, {});
+    popup.prepare(p.language);
+    QCOMPARE(rowsOf(popup.listBox()),
+             (QStringList{"Ring", "Vib", "Silent", "RingVib", "VibRing"}));
+    QCOMPARE(popup.listBox()->getCheckedItemIndex(), checkedRow);
+    for (int i = 0; i < zProfile::RowCount; ++i)
+        QCOMPARE(popup.listBox()->itemChecked(i), i == checkedRow);
+    QCOMPARE(popup.title(), QStringLiteral("Alert"));
+}
+
+void TestPopups::profileChoosingARowSetsItsStyle_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("style");
+    QTest::newRow("first") << 0 << 0;
+    QTest::newRow("second") << 1 << 3;
+    QTest::newRow("third") << 2 << 4;
+    QTest::newRow("fourth") << 3 << 1;
+    QTest::newRow("fifth") << 4 << 2;
+}
+
+void TestPopups::profileChoosingARowSetsItsStyle()
+{
+    QFETCH(int, row);
+    QFETCH(int, style);
+    Phone p;
+    SimulatedPhone::setState(SimulatedPhone::State::AlertStyle, QStringLiteral("4"));
+    PopupState state;
+    int cancelled = 0;
+    zProfile popup(state, p.phone, PopupHooks{[&] { ++cancelled; }, {}, {}});
+    popup.prepare(p.language);
+    QVERIFY(runModal(popup, [&] {
+        for (int i = 0; i < row; ++i)
+            key(popup.listBox(), PhoneKey::Down);
+        key(popup.listBox(), PhoneKey::Center);
+    }));
+    QCOMPARE(p.phone.calls(),
+             QStringList{QStringLiteral("SETUP_Utility::setActiveAlertStyle(%1)").arg(style)});
+    QCOMPARE(p.phone.alertStyle(), style);
+    QCOMPARE(cancelled, 1);
+    QVERIFY(!popup.isVisible());
+}
+
+void TestPopups::profileClosingKeysChangeNothing_data()
+{
+    QTest::addColumn<int>("keyCode");
+    QTest::newRow("back 0x1046") << PhoneKey::Back;
+    QTest::newRow("red 0x1031") << PhoneKey::Red;
+    QTest::newRow("right soft key") << PhoneKey::SoftRight;
+}
+
+void TestPopups::profileClosingKeysChangeNothing()
+{
+    QFETCH(int, keyCode);
+    Phone p;
+    SimulatedPhone::setState(SimulatedPhone::State::AlertStyle, QStringLiteral("3"));
+    PopupState state;
+    int cancelled = 0;
+    zProfile popup(state, p.phone, PopupHooks{[&] { ++cancelled; }, {}, {}});
+    popup.prepare(p.language);
+    // The list has the focus: the key reaches the popup through it.
+    QVERIFY(runModal(popup, [&] {
+        key(popup.listBox(), PhoneKey::Down);
+        key(popup.listBox(), keyCode);
+    }));
+    QCOMPARE(p.phone.alertStyle(), 3);
+    for (const QString &call : p.phone.calls())
+        QVERIFY2(!call.contains(QLatin1String("setActiveAlertStyle")), qPrintable(call));
+    QCOMPARE(cancelled, 1);
+}
+
+void TestPopups::profileLeftSoftKeyAppliesTheCurrentRow()
+{
+    Phone p;
+    PopupState state;
+    zProfile popup(state, p.phone, {});
+    popup.prepare(p.language);
+    QVERIFY(runModal(popup, [&] {
+        key(popup.listBox(), PhoneKey::Down);
+        key(popup.listBox(), PhoneKey::Down);
+        key(popup.listBox(), PhoneKey::SoftLeft);
+    }));
+    QCOMPARE(p.phone.alertStyle(), 4);
+}
+
+// ------------------------------------------------------------- notices popup
+
+void TestPopups::noticesRowsFollowTheFlags_data()
+{
+    QTest::addColumn<int>("missed");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("missed call") << 1 << 0 << QStringList{"Missed calls"};
+    QTest::newRow("message") << 0 << 1 << QStringList{"New messages"};
+    QTest::newRow("both") << 1 << 1 << QStringList{"Missed calls", "New messages"};
+}
+
+void TestPopups::noticesRowsFollowTheFlags()
+{
+    QFETCH(int, missed);
+    QFETCH(int, message);
+    QFETCH(QStringList, rows);
+    Phone p;
+    Launcher launcher(p.phone);
+    zMissed popup(p.language, missed, message, launcher, p.icons, {});
+    QCOMPARE(rowsOf(popup.listBox()), rows);
+    QCOMPARE(popup.title(), QStringLiteral("Notices"));
+    QCOMPARE(popup.softkeyText(0), QStringLiteral("Select"));
+}
+
+void TestPopups::noticesMessages_data()
+{
+    QTest::addColumn<int>("missed");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("rows");
+
+    const QByteArray add = "addItem(int,...)";
+    const QByteArray remove = "removeItem(int,int)";
+    const QStringList call{"Missed calls"};
+    const QStringList both{"Missed calls", "New messages"};
+    QTest::newRow("add message") << 1 << 0 << add << ints({3, 7}) << both;
+    QTest::newRow("add with more data") << 0 << 1 << add << ints({0, 1, 99, 98})
+                                        << both;
+    QTest::newRow("remove message") << 1 << 1 << remove << ints({3, 3}) << call;
+    QTest::newRow("other kind") << 1 << 0 << add << ints({5, 5}) << call;
+    QTest::newRow("other message") << 1 << 0 << QByteArray("addItem(int)") << ints({3, 3})
+                                   << call;
+    // Both flags cleared: the rows stay as they were.
+    QTest::newRow("remove the last") << 1 << 0 << remove << ints({0, 0}) << call;
+    // A short payload is no notice (read as zeros it would add a missed call).
+    QTest::newRow("empty payload") << 0 << 1 << add << QByteArray()
+                                   << QStringList{"New messages"};
+    QTest::newRow("one int") << 1 << 0 << add << ints({3}) << call;
+    QTest::newRow("seven bytes") << 1 << 0 << add << ints({3, 0}).left(7) << call;
+}
+
+void TestPopups::noticesMessages()
+{
+    QFETCH(int, missed);
+    QFETCH(int, message);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, rows);
+    Phone p;
+    Launcher launcher(p.phone);
+    zMissed popup(p.language, missed, message, launcher, p.icons, {});
+    popup.NotiNueva(name, data);
+    QCOMPARE(rowsOf(popup.listBox()), rows);
+}
+
+void TestPopups::noticesNewKindWhileOpenAddsARow()
+{
+    Phone p;
+    Listener server(Server); // the notification server's side
+    QVERIFY(QCopChannel::isRegistered(Server));
+    Launcher launcher(p.phone);
+    zMissed popup(p.language, 1, 0, launcher, p.icons, {});
+    QVERIFY(popup.isListening());
+    popup.showPopup();
+    QVERIFY(QCopChannel::send(Server, "addItem(int,...)", ints({3, 1})));
+    QTRY_COMPARE(rowsOf(popup.listBox()), (QStringList{"Missed calls", "New messages"}));
+    QCOMPARE(popup.newMessageFlag(), 1);
+    QTRY_COMPARE(server.received.size(), 1); // our own add, and nothing else
+    popup.hide();
+}
+
+void TestPopups::noticesChoosingTheOnlyMissedCallRow()
+{
+    Phone p;
+    Listener server(Server);
+    Listener launcherChannel("/AM/Launcher");
+    Launcher launcher(p.phone);
+    int cleared = 0;
+    zMissed popup(p.language, 1, 0, launcher, p.icons, [&] { ++cleared; });
+    QVERIFY(runModal(popup, [&] { key(popup.listBox(), PhoneKey::Center); }));
+    QTRY_COMPARE(launcherChannel.received,
+                 QStringList{QStringLiteral("launchApp ") + Launcher::RecentCallsId});
+    QTRY_COMPARE(server.received, (QStringList{Removed00, Removed00, Removed33}));
+    QCOMPARE(cleared, 2); // once for the empty list, once by closing
+    QVERIFY(p.shell.commands.isEmpty());
+}
+
+void TestPopups::noticesChoosingTheMessageRowRunsTheInbox()
+{
+    Phone p;
+    Listener server(Server);
+    Launcher launcher(p.phone);
+    int cleared = 0;
+    zMissed popup(p.language, 1, 1, launcher, p.icons, [&] { ++cleared; });
+    popup.showPopup();
+    key(popup.listBox(), PhoneKey::Down);
+    key(popup.listBox(), PhoneKey::Center);
+    QCOMPARE(p.shell.commands.size(), 1);
+    QCOMPARE(p.shell.commands.first(),
+             ShellRunner::quote(PhoneRoot::path(QStringLiteral("/ezxlocal/Orvane/usr/bin/inbox")))
+                 + QStringLiteral(" &"));
+    QTRY_COMPARE(server.received, QStringList{Removed33});
+    // The missed-call row is left and the popup stays open.
+    QCOMPARE(rowsOf(popup.listBox()), QStringList{"Missed calls"});
+    QVERIFY(popup.isVisible());
+    QCOMPARE(cleared, 0);
+    popup.hide();
+}
+
+void TestPopups::noticesRejectTellsTheServerBothWereSeen()
+{
+    Phone p;
+    Listener server(Server);
+    Launcher launcher(p.phone);
+    int cleared = 0;
+    zMissed popup(p.language, 0, 1, launcher, p.icons, [&] { ++cleared; });
+    QVERIFY(runModal(popup, [&] { key(popup.listBox(), PhoneKey::Back); }));
+    QTRY_COMPARE(server.received, (QStringList{Removed00, Removed33}));
+    QCOMPARE(cleared, 1);
+    QVERIFY(p.shell.commands.isEmpty());
+}
+
+void TestPopups::noticesRowsAreKnownByKindNotByText()
+{
+    // Without a language file both rows read "": the message row must still
+    // open the inbox, not the call list.
+    Phone p;
+    Listener server(Server);
+    Listener launcherChannel("/AM/Launcher");
+    Launcher launcher(p.phone);
+    zMissed popup(Language(p.root.filePath(QStringLiteral("missing"))), 1, 1, launcher, p.icons,
+                  {});
+    QCOMPARE(rowsOf(popup.listBox()), (QStringList{QString(), QString()}));
+    popup.showPopup();
+    key(popup.listBox(), PhoneKey::Down);
+    key(popup.listBox(), PhoneKey::Center);
+    QCOMPARE(p.shell.commands.size(), 1);
+    QTRY_COMPARE(server.received, QStringList{Removed33});
+    QVERIFY(launcherChannel.received.isEmpty());
+    popup.hide();
+}
+
+QTEST_MAIN(TestPopups)
+#include "tst_popups.moc"
