@@ -14,13 +14,20 @@
 #include "platform/ZLabel.h"
 #include "platform/ZOptionsMenu.h"
 #include "platform/ZScrollPanel.h"
+#include "platform/ZMessageDlg.h"
 #include "platform/ZSoftKey.h"
+#include "input/zMissed.h"
+#include "popups/PhoneInfoNotice.h"
+#include "popups/zCalls.h"
+#include "popups/zProfile.h"
 #include "settings/Settings.h"
+#include "settings/Texts.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTimer>
 
 QPointer<ScreenX> desktopWidget;
@@ -55,6 +62,7 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
     , m_iconBarPart(m_context, m_widgets, m_layout, m_iconBar, m_nowPlaying, m_nowPlayingPart,
                     {[this] { CheckPositions(); }, [this] { return hasFocus(); }})
     , m_launcher(phone)
+    , m_keys({m_layout, m_iconBar, m_nowPlaying, m_lock, m_notices}, m_context, *this)
 {
     m_nowPlayingPart.setIconBarRedraw([this] { RecargarIconos(); });
     m_layoutEngine.setAlbumArtLoader([this] { getAlbumArt(); });
@@ -65,6 +73,7 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
     m_context.currentSkin = Settings::currentSkin();
 
     m_widgets.clockTimer = new QTimer(this);
+    createPopups();
     buildInterface();
     m_app.showMainWidget(this);
 
@@ -216,8 +225,16 @@ void ScreenX::createListeners()
         return new QCopChannel(channel, this);
     };
     m_hardKeys = listen("/hardkey/bc");
+    if (m_hardKeys)
+        connect(m_hardKeys, &QCopChannel::received, this, &ScreenX::Presionado);
     m_noticeListener = listen("UNS/Server");
+    if (m_noticeListener)
+        connect(m_noticeListener, &QCopChannel::received, this, &ScreenX::NotiNueva);
+    m_notices.missedCall = 0;
+    m_notices.newMessage = 0;
     m_system = listen("EZX/System");
+    if (m_system)
+        connect(m_system, &QCopChannel::received, this, &ScreenX::nLCD);
     m_ownChannel = listen(OwnChannel);
     if (m_ownChannel)
         connect(m_ownChannel, &QCopChannel::received, this, &ScreenX::MDstatus);
@@ -450,4 +467,224 @@ void ScreenX::getAlbumArt()
 void ScreenX::MDstatus(const QByteArray &message, const QByteArray &data)
 {
     m_nowPlayingPart.status(message, data);
+}
+
+// Popups: the dial and alert-profile popups live as long as the desktop and are
+// made anew after each run; they call back through these hooks.
+PopupHooks ScreenX::popupHooks()
+{
+    return {[this] { cancelcall(); }, [this] { showIMEI(); }, [this] { showFLEX(); }};
+}
+
+void ScreenX::createPopups()
+{
+    m_popupState.popupLanguage = m_context.language;
+    m_callsPopup = new zCalls(m_popupState, m_context.phone, m_iconReader, popupHooks(), this);
+    m_profilePopup = new zProfile(m_popupState, m_context.phone, popupHooks(), this);
+}
+
+void ScreenX::openDialPopup(const QString &typed)
+{
+    m_callsPopup->prepare(m_context.language);
+    m_callsPopup->start(typed);
+    m_callsPopup->exec();
+    delete m_callsPopup;
+    m_callsPopup = new zCalls(m_popupState, m_context.phone, m_iconReader, popupHooks(), this);
+}
+
+void ScreenX::openProfilePopup()
+{
+    m_profilePopup->prepare(m_context.language);
+    m_profilePopup->exec();
+    delete m_profilePopup;
+    m_profilePopup = new zProfile(m_popupState, m_context.phone, popupHooks(), this);
+}
+
+void ScreenX::showIMEI()
+{
+    // Called from inside the dial popup's own key handler: end its run, and
+    // let openDialPopup() replace it once exec() has returned.
+    if (m_callsPopup && m_callsPopup->isRunning())
+        m_callsPopup->done(ZPopup::Rejected);
+    PhoneInfoNotice::showImei(m_context.phone, this);
+    m_notices.popupOpen = 0;
+}
+
+void ScreenX::showFLEX()
+{
+    if (m_callsPopup && m_callsPopup->isRunning())
+        m_callsPopup->done(ZPopup::Rejected);
+    PhoneInfoNotice::showVersions(m_context.phone, m_context.language, m_iconReader, this);
+    m_notices.popupOpen = 0;
+}
+
+void ScreenX::cancelcall()
+{
+    m_notices.popupOpen = 0;
+}
+
+void ScreenX::clearNoti()
+{
+    m_notices.missedCall = 0;
+    m_notices.newMessage = 0;
+}
+
+void ScreenX::NotiNueva(const QByteArray &message, const QByteArray &data)
+{
+    if (m_layout.sysInfoFlag == Flag::Yes)
+        SystemInfo();
+    ShowClock();
+    zMissed::Notice notice;
+    if (!zMissed::readNotice(message, data, &notice))
+        return;
+    int *flag = notice.kind == zMissed::MissedCallKind  ? &m_notices.missedCall
+                : notice.kind == zMissed::NewMessageKind ? &m_notices.newMessage
+                                                         : nullptr;
+    if (flag)
+        *flag = notice.added ? 1 : 0;
+    if ((m_notices.missedCall == 1 || m_notices.newMessage == 1) && hasFocus()) {
+        zMissed popup(m_context.language, m_notices.missedCall, m_notices.newMessage, m_launcher,
+                      m_iconReader, [this] { clearNoti(); }, this);
+        popup.exec();
+    }
+}
+
+void ScreenX::nLCD(const QByteArray &message, const QByteArray &)
+{
+    if (message == "LCDOff") {
+        m_notices.displayOff = 1;
+        m_widgets.clockTimer->stop();
+        m_widgets.timeLabel->setText(QString());
+        m_widgets.dateLabel->setText(QString());
+        for (ZLabel *line : m_widgets.sysInfoLabels)
+            line->setText(QString());
+    } else if (message == "LCDOn" && m_notices.displayOff == 1) {
+        m_notices.displayOff = 0;
+        m_widgets.clockTimer->start(TickInterval);
+        if (m_layout.sysInfoFlag == Flag::Yes)
+            SystemInfo();
+        ShowClock();
+        if (m_layout.analogClockOn == 1)
+            AnalogClock();
+        if (m_nowPlaying.nowPlayingOn == 1) {
+            getTrackInfo();
+            getAlbumArt();
+        }
+    }
+}
+
+void ScreenX::Presionado(const QByteArray &message, const QByteArray &data)
+{
+    m_keys.hardKey(message, data);
+}
+
+void ScreenX::RunProg(int n)
+{
+    m_keys.runProg(n);
+}
+
+void ScreenX::keyPressEvent(QKeyEvent *event)
+{
+    m_keys.keyPress(event->key(), event->modifiers() == Qt::NoModifier);
+}
+
+void ScreenX::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->isAutoRepeat())
+        return;
+    m_keys.keyRelease(event->key());
+}
+
+// Nothing to draw (the desktop is made of its children): a repaint is the
+// moment to notice what other programs changed while the desktop was covered.
+void ScreenX::paintEvent(QPaintEvent *)
+{
+    if (!hasFocus())
+        return;
+    QCoreApplication::processEvents();
+    if (m_context.phone.keypadLockStatus() == 0 && m_lock.locked())
+        DesbloquearAhora();
+    if (m_bluetoothStarted == 1) {
+        m_bluetoothStarted = 0;
+        PhoneCommands::killBluetooth();
+    }
+    if (QCopChannel::isRegistered("EZX/Application/addrbk"))
+        PhoneCommands::killAddressBook();
+}
+
+void ScreenX::mainmenu()
+{
+    CargarMenu(QStringLiteral("Principal"));
+}
+
+void ScreenX::CargarMenu(const QString &folder)
+{
+    const int style = Settings::read(ZConfig(Settings::settingsPath(), false), Am::Menu);
+    if (style == 0) {
+        m_context.phone.showMainMenu();
+    } else if (style == 1) {
+        QCoreApplication::processEvents();
+        // Stands in for the desktop's own menu dialog until that is built.
+        ZMessageDlg menu(m_context.language.text(Texts::Translate::Main), folder,
+                         ZMessageDlg::Inform, 0, this);
+        menu.exec();
+    }
+    Clocktick();
+}
+
+int ScreenX::detectPlayer()
+{
+    return m_nowPlayingPart.detectPlayer();
+}
+
+void ScreenX::playPause()
+{
+    m_nowPlayingPart.playPause();
+}
+
+void ScreenX::musicVolume(bool up)
+{
+    if (up)
+        m_nowPlayingPart.volumeUp();
+    else
+        m_nowPlayingPart.volumeDown();
+}
+
+void ScreenX::startSlide()
+{
+    m_iconBarPart.startSlide();
+}
+
+bool ScreenX::isSliding() const
+{
+    return m_widgets.iconTimer->isActive();
+}
+
+void ScreenX::runExec(const QString &exec)
+{
+    m_launcher.runExec(exec);
+}
+
+void ScreenX::launchEntry(const QString &exec)
+{
+    m_launcher.launchRegistryEntry(exec);
+}
+
+void ScreenX::launchById(const QString &id)
+{
+    m_launcher.launchById(id);
+}
+
+bool ScreenX::confirmExit()
+{
+    ZMessageDlg question(QStringLiteral("Lumora"),
+                         QStringLiteral("%1").arg(m_context.language.text(Texts::Text::ExitText)),
+                         ZMessageDlg::YesNo, 0, nullptr);
+    question.setObjectName(QStringLiteral("ZMessageDlg"));
+    return question.exec() != 0;
+}
+
+void ScreenX::quit()
+{
+    QApplication::quit();
 }

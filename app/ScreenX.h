@@ -16,9 +16,14 @@
 #include "display/WallChanger.h"
 #include "display/Wallpaper.h"
 #include "display/WallpaperState.h"
+#include "input/DesktopActions.h"
+#include "input/KeyHandler.h"
 #include "input/KeyLock.h"
 #include "input/NoticeState.h"
 #include "launch/Launcher.h"
+#include "popups/PopupState.h"
+#include "popups/zCalls.h"
+#include "popups/zProfile.h"
 #include "platform/RES_ICON_Reader.h"
 #include "platform/ZKbMainWidget.h"
 
@@ -32,7 +37,7 @@ class ZSoftKey;
 // The desktop: one full-screen window whose slots are the desktop's behaviour.
 // Each slot hands its work to the part that owns it; ScreenX only builds the
 // widgets, owns the shared state and connects the parts.
-class ScreenX : public ZKbMainWidget
+class ScreenX : public ZKbMainWidget, private DesktopActions
 {
     Q_OBJECT
 public:
@@ -46,6 +51,11 @@ public:
     const LayoutState &layoutState() const { return m_layout; }
     const DesktopWidgets &widgets() const { return m_widgets; }
     const LockState &lockState() const { return m_lock; }
+    const NoticeState &noticeState() const { return m_notices; }
+    const IconBarState &iconBarState() const { return m_iconBar; }
+    const NowPlayingState &nowPlayingState() const { return m_nowPlaying; }
+    zCalls *callsPopup() const { return m_callsPopup; }
+    zProfile *profilePopup() const { return m_profilePopup; }
 
     // The QCop listeners that exist (only those whose channel was registered at start-up).
     QCopChannel *hardKeyListener() const { return m_hardKeys; }
@@ -65,35 +75,67 @@ public slots:
 
     void RecargarMenu();
     void CheckAvion();
-    void CheckBT();
+    void CheckBT() override;
     void ModoAvion();
     void Bluetooth();
     void CamButton();
     void CreateSMS();
 
     void CargarProgramas();
-    void RecargarIconos();
+    void RecargarIconos() override;
     void timerTick();
-    void Izquierda();
-    void Derecha();
-    void getTrackInfo();
-    void getAlbumArt();
+    void Izquierda() override;
+    void Derecha() override;
+    void getTrackInfo() override;
+    void getAlbumArt() override;
     void MDstatus(const QByteArray &message, const QByteArray &data);
     void Alarm();
 
-    void Recargar();
+    void Recargar() override;
     void Walltimertick();
-    void ShowClock();
+    void ShowClock() override;
     void readWallClock();
-    void AnalogClock();
-    void SystemInfo();
+    void AnalogClock() override;
+    void SystemInfo() override;
 
     void bloquear();
-    void DesbloquearAhora();
+    void DesbloquearAhora() override;
     void Slider();
     void Clocktick();
 
+    void RunProg(int n);
+    void Presionado(const QByteArray &message, const QByteArray &data);
+    void NotiNueva(const QByteArray &message, const QByteArray &data);
+    void nLCD(const QByteArray &message, const QByteArray &data);
+    void clearNoti();
+    void cancelcall();
+    void showIMEI();
+    void showFLEX();
+    void mainmenu();
+    void CargarMenu(const QString &folder);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    // What the keys make the desktop do, beyond its slots.
+    int detectPlayer() override;
+    void playPause() override;
+    void musicVolume(bool up) override;
+    void startSlide() override;
+    bool isSliding() const override;
+    void runExec(const QString &exec) override;
+    void launchEntry(const QString &exec) override;
+    void launchById(const QString &id) override;
+    void openDialPopup(const QString &typed) override;
+    void openProfilePopup() override;
+    bool confirmExit() override;
+    void quit() override;
+
+    void createPopups();
+    PopupHooks popupHooks();
     void restoreSettings();
     void buildInterface();
     ZLabel *createLabel(const char *name, QWidget *parent);
@@ -126,6 +168,11 @@ private:
     NowPlaying m_nowPlayingPart;
     IconBar m_iconBarPart;
     Launcher m_launcher;
+    KeyHandler m_keys;
+
+    PopupState m_popupState;
+    QPointer<zCalls> m_callsPopup;
+    QPointer<zProfile> m_profilePopup;
 
     QPointer<ZSoftKey> m_softKeyBar;
     QPointer<ZOptionsMenu> m_optionsMenu;

@@ -21,6 +21,12 @@ public:
     virtual void CheckBT() = 0;
     virtual void DesbloquearAhora() = 0;
 
+    // The music remote: which player runs (0 none, 1 the phone's, 2 Rockbox),
+    // play/pause and volume to it.
+    virtual int detectPlayer() = 0;
+    virtual void playPause() = 0;
+    virtual void musicVolume(bool up) = 0;
+
     // Starts the icon bar's slide (5 ms steps from step 0); whether it runs.
     virtual void startSlide() = 0;
     virtual bool isSliding() const = 0;

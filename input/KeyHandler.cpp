@@ -11,7 +11,6 @@
 #include "platform/PhoneDataStream.h"
 #include "platform/PhoneKeys.h"
 #include "platform/PhoneServices.h"
-#include "platform/QCopChannel.h"
 #include "platform/ZConfig.h"
 #include "platform/ZMsg.h"
 #include "settings/Settings.h"
@@ -21,13 +20,6 @@ namespace {
 constexpr int LongPress = 5; // more presses than this before the release
 const char RecentCalls[] = "{ce59717d-fb23-4b7c-8800-25ce613f4042}";
 const char MediaPlayer[] = "{ba63e2ca-089c-4a95-8e13-81522eed47a0}";
-const QByteArray Sdl = "EZX/Application/SDL";
-
-void sendToSdl(const QByteArray &message)
-{
-    ZMsg(Sdl, message).send();
-}
-
 } // namespace
 
 KeyHandler::KeyHandler(const State &state, DesktopContext &context, DesktopActions &actions)
@@ -35,20 +27,6 @@ KeyHandler::KeyHandler(const State &state, DesktopContext &context, DesktopActio
     , m_context(context)
     , m_actions(actions)
 {
-}
-
-int KeyHandler::activePlayer()
-{
-    int player = 0;
-    if (QCopChannel::isRegistered("EZX/Application/mediaplayer"))
-        player = 1;
-    if (QCopChannel::isRegistered("EZX/Application/Vinyla"))
-        player = 1;
-    if (QCopChannel::isRegistered("EZX/Application/rockboxui.portrait"))
-        player = 2;
-    if (QCopChannel::isRegistered("EZX/Application/rockboxui.landscape"))
-        player = 2;
-    return player;
 }
 
 void KeyHandler::runButton(int n)
@@ -137,13 +115,7 @@ bool KeyHandler::centre()
 {
     IconBarState &bar = m_state.iconBar;
     if (m_state.nowPlaying.nowPlayingOn == 1) {
-        if (m_state.nowPlaying.activePlayer == 1) {
-            m_context.phone.mediaPause();
-        } else if (m_state.nowPlaying.activePlayer == 2) {
-            sendToSdl("LSOFTKEY");
-            m_actions.getTrackInfo();
-            m_actions.getAlbumArt();
-        }
+        m_actions.playPause();
         return false;
     }
     if (m_actions.isSliding())
@@ -185,7 +157,7 @@ void KeyHandler::secondDispatch(int key)
         runButton(1);
     } else if (key == PhoneKey::VolumeUp || key == PhoneKey::VolumeDown) {
         if (m_state.nowPlaying.nowPlayingOn == 1) {
-            sendToSdl(key == PhoneKey::VolumeUp ? "VOLUP" : "VOLDOWN");
+            m_actions.musicVolume(key == PhoneKey::VolumeUp);
             return;
         }
         if (m_context.phone.isAirplaneModeOn() == 0 && notices.popupOpen == 0) {
@@ -237,7 +209,7 @@ void KeyHandler::keyRelease(int key)
 void KeyHandler::musicKeyReleased(bool longPress)
 {
     NowPlayingState &nowPlaying = m_state.nowPlaying;
-    nowPlaying.activePlayer = activePlayer();
+    nowPlaying.activePlayer = m_actions.detectPlayer();
     if (longPress) {
         if (nowPlaying.activePlayer == 1)
             m_actions.runExec(QLatin1String(MediaPlayer));

@@ -37,8 +37,6 @@ public:
     void runButton(int n);
     // RunProg: the same, dropping the icon selection.
     void runProg(int n);
-    // The player the music key talks to: 0 none, 1 the phone's, 2 Rockbox.
-    static int activePlayer();
 
     int pressCount() const { return m_presses; }
 

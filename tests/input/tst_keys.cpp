@@ -37,6 +37,9 @@ public:
     void getAlbumArt() override { done << "getAlbumArt"; }
     void CheckBT() override { done << "CheckBT"; }
     void DesbloquearAhora() override { done << "DesbloquearAhora"; }
+    int detectPlayer() override { return player; }
+    void playPause() override { done << "playPause"; }
+    void musicVolume(bool up) override { done << (up ? "volume up" : "volume down"); }
     void startSlide() override { done << "startSlide"; }
     bool isSliding() const override { return sliding; }
     void runExec(const QString &exec) override { done << "run " + exec; }
@@ -63,6 +66,7 @@ public:
     QStringList done;
     bool sliding = false;
     bool answer = false;
+    int player = 0;
 };
 
 struct KeyFixture
@@ -130,6 +134,7 @@ private slots:
     void digitOpensDialPopupOnce();
     void volumeOpensProfileUnlessAirplaneOrMusic();
     void callKey();
+    void musicKeyTogglesNowPlaying();
     void hardKeyBroadcast_data();
     void hardKeyBroadcast();
 };
@@ -318,7 +323,8 @@ void TestKeys::volumeOpensProfileUnlessAirplaneOrMusic()
     f.nowPlaying.nowPlayingOn = 1;
     f.actions.done.clear();
     f.press(PhoneKey::VolumeDown);
-    QVERIFY(!f.actions.done.contains("CheckBT")); // stops after telling the player
+    // Tells the player and stops there.
+    QCOMPARE(f.actions.done, QStringList({"RecargarIconos", "volume down"}));
 }
 
 void TestKeys::callKey()
@@ -337,6 +343,26 @@ void TestKeys::callKey()
     QCOMPARE(g.shell.commands[0], "echo \"[LUMORA]\" > " + pid);
     QVERIFY(g.shell.commands[1].startsWith("num=`ps | grep -i \"phone\""));
     QVERIFY(g.shell.commands[1].endsWith(">> " + pid));
+}
+
+void TestKeys::musicKeyTogglesNowPlaying()
+{
+    KeyFixture f;
+    f.actions.player = 2;
+    f.tap(PhoneKey::Music);
+    QCOMPARE(f.nowPlaying.nowPlayingOn, 1);
+    QCOMPARE(f.nowPlaying.activePlayer, 2);
+    f.actions.done.clear();
+    f.press(PhoneKey::Center);
+    QCOMPARE(f.actions.done, QStringList{"playPause"});
+    f.keys.keyRelease(PhoneKey::Center);
+    f.tap(PhoneKey::Music);
+    QCOMPARE(f.nowPlaying.nowPlayingOn, 0);
+    QVERIFY(f.actions.launches().isEmpty());
+    // The phone's own player is started by a long press.
+    f.actions.player = 1;
+    f.tap(PhoneKey::Music, 6);
+    QCOMPARE(f.actions.launches(), QStringList{"run {ba63e2ca-089c-4a95-8e13-81522eed47a0}"});
 }
 
 void TestKeys::hardKeyBroadcast_data()
