@@ -280,7 +280,7 @@ void ScreenX::runIdleLoop()
         return;
     ++m_idleLoopDepth;
     // Quitting the application ends every running loop, this one included.
-    QEventLoop loop;
+    QEventLoop loop(this);
     loop.exec();
     --m_idleLoopDepth;
 }

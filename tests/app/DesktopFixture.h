@@ -73,6 +73,9 @@ public:
     {
         desktop = std::make_unique<ScreenX>(appDir() + "lumora",
                                             *static_cast<ZApplication *>(qApp), phone, clock);
+        // The window becomes active (and the desktop focused) a moment later.
+        if (!QTest::qWaitForWindowActive(desktop.get()))
+            qWarning("the desktop window did not become active");
         return *desktop;
     }
 

@@ -3,15 +3,38 @@
 #include "platform/QCopChannel.h"
 #include "platform/ShellRunner.h"
 #include "platform/ZImage.h"
+#include "input/zMissed.h"
+#include "platform/ZListBox.h"
+#include "platform/ZOptionsMenu.h"
 #include "platform/ZSoftKey.h"
 
+#include <QEventLoop>
 #include <QTimer>
+
+#include <functional>
 
 Q_DECLARE_METATYPE(Qt::Alignment)
 
 namespace {
+
 const QPoint HiddenPoint(Hidden, Hidden);
+
+// Runs the step once the desktop's idle loop (from Salir or chLanguage) runs.
+void whenIdleLoopRuns(ScreenX &desktop, std::function<void(QEventLoop *)> step)
+{
+    auto *poll = new QTimer(&desktop);
+    QObject::connect(poll, &QTimer::timeout, [poll, &desktop, step] {
+        QEventLoop *loop = desktop.findChild<QEventLoop *>();
+        if (!loop || desktop.idleLoopDepth() == 0)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        step(loop);
+    });
+    poll->start(1);
 }
+
+} // namespace
 
 class TestDesktop : public QObject
 {
@@ -39,6 +62,15 @@ private slots:
     void windowServerOnlyWithMarker();
     void idleLoopIsNeverNested();
     void languageChangeRelabelsSoftKeys();
+
+    void slidersClosedTicksLock();
+    void keyBetweenTicksRestartsCount();
+    void slowTicksCountOneSecondEach();
+    void noCountWhileSomethingElseHasFocus();
+    void displayOffStopsTheTick();
+    void noticeOpensPopup();
+    void truncatedNoticeIsNoNotice();
+    void menuItemsFollowPhoneState();
 };
 
 // Bar position x notes x date x clock x system information: where every
@@ -364,11 +396,11 @@ void TestDesktop::idleLoopIsNeverNested()
     ScreenX &desktop = f.start();
     int depthInside = -1;
     int depthAfterSecond = -1;
-    QTimer::singleShot(0, [&] {
+    whenIdleLoopRuns(desktop, [&](QEventLoop *loop) {
         depthInside = desktop.idleLoopDepth();
         desktop.Salir(); // returns at once: one idle loop is enough
         depthAfterSecond = desktop.idleLoopDepth();
-        QCoreApplication::exit(0);
+        loop->quit();
     });
     desktop.Salir();
     QCOMPARE(depthInside, 1);
@@ -383,13 +415,191 @@ void TestDesktop::languageChangeRelabelsSoftKeys()
     const QString english = desktop.getSoftKey()->text(ZSoftKey::RIGHT);
     ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_system.cfg")
         .writeEntry("SYS_SYSTEM_SET", "LanguageType", "es-es");
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    whenIdleLoopRuns(desktop, [](QEventLoop *loop) { loop->quit(); });
     desktop.chLanguage();
     const QString spanish = ZConfig(f.appDir() + "languages/es-es").readEntry("COMMON", "MENU_MAIN");
     QVERIFY(spanish != english);
     QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), spanish);
     QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT),
              ZConfig(f.appDir() + "languages/es-es").readEntry("COMMON", "MENU_MENU"));
+}
+
+namespace {
+
+void closeSlider()
+{
+    SimulatedPhone::setState(SimulatedPhone::State::Slider, "1");
+}
+
+QString languageText(const DesktopFixture &f, const char *group, const char *key)
+{
+    return ZConfig(f.appDir() + "languages/en-us").readEntry(group, key);
+}
+
+} // namespace
+
+void TestDesktop::slidersClosedTicksLock()
+{
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    QVERIFY(desktop.hasFocus());
+    RecordingShellRunner shell;
+    ShellRunner::setInstance(&shell);
+    closeSlider();
+    desktop.Clocktick();
+    QCOMPARE(desktop.lockState().idleSeconds, 5);
+    QCOMPARE(desktop.lockState().lockState, QString("NO"));
+    desktop.Clocktick();
+    ShellRunner::setInstance(nullptr);
+    QCOMPARE(desktop.lockState().lockState, QString("YES"));
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT), QString());
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), languageText(f, "COMMON", "MENU_UNLOCK"));
+    QCOMPARE(shell.commands.filter("keylock").size(), 1);
+
+    // Opening the slider unlocks at once and brings the soft keys back.
+    SimulatedPhone::setState(SimulatedPhone::State::Slider, "0");
+    emit static_cast<ZApplication *>(qApp)->sliderStatusChanged(0);
+    QCOMPARE(desktop.lockState().lockState, QString("NO"));
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT), languageText(f, "COMMON", "MENU_MENU"));
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), languageText(f, "COMMON", "MENU_MAIN"));
+}
+
+void TestDesktop::keyBetweenTicksRestartsCount()
+{
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    closeSlider();
+    desktop.Clocktick();
+    QTest::keyClick(&desktop, Qt::Key_Up);
+    desktop.Clocktick();
+    QCOMPARE(desktop.lockState().idleSeconds, 5);
+    QCOMPARE(desktop.lockState().lockState, QString("NO"));
+}
+
+void TestDesktop::slowTicksCountOneSecondEach()
+{
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    RecordingShellRunner shell;
+    ShellRunner::setInstance(&shell);
+    desktop.widgets().clockTimer->setInterval(500);
+    closeSlider();
+    for (int tick = 1; tick <= 5; ++tick)
+        desktop.Clocktick();
+    QCOMPARE(desktop.lockState().lockState, QString("NO"));
+    desktop.Clocktick();
+    ShellRunner::setInstance(nullptr);
+    QCOMPARE(desktop.lockState().lockState, QString("YES"));
+}
+
+void TestDesktop::noCountWhileSomethingElseHasFocus()
+{
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    closeSlider();
+    QWidget dialog;
+    dialog.show();
+    dialog.activateWindow();
+    dialog.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(!desktop.hasFocus());
+    desktop.Clocktick();
+    desktop.Clocktick();
+    QCOMPARE(desktop.lockState().idleSeconds, 0);
+}
+
+void TestDesktop::displayOffStopsTheTick()
+{
+    DesktopFixture f;
+    f.am("Clock", "Digital");
+    ScreenX &desktop = f.start();
+    QTimer *tick = desktop.widgets().clockTimer;
+    QVERIFY(!desktop.widgets().timeLabel->text().isEmpty());
+
+    // On without off first: nothing happens.
+    tick->stop();
+    desktop.nLCD("LCDOn", QByteArray());
+    QVERIFY(!tick->isActive());
+
+    tick->start(1000); // as a clock skin may have set it
+    desktop.nLCD("LCDOff", QByteArray());
+    QVERIFY(!tick->isActive());
+    QCOMPARE(desktop.widgets().timeLabel->text(), QString());
+    QCOMPARE(desktop.widgets().dateLabel->text(), QString());
+    desktop.nLCD("LCDOn", QByteArray());
+    QVERIFY(tick->isActive());
+    QCOMPARE(tick->interval(), 5000);
+    QVERIFY(!desktop.widgets().timeLabel->text().isEmpty());
+}
+
+void TestDesktop::noticeOpensPopup()
+{
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    int rows = -1;
+    int popupsSeen = 0;
+    // The popup runs its own loop inside NotiNueva: look at it from there.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const auto popups = desktop.findChildren<zMissed *>();
+        if (popups.isEmpty() || !popups.first()->isRunning())
+            return;
+        poll.stop();
+        popupsSeen = popups.size();
+        rows = popups.first()->findChild<ZListBox *>()->count();
+        popups.first()->reject();
+    });
+    poll.start(1);
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out << qint32(0) << qint32(0);
+    desktop.NotiNueva("addItem(int,...)", data);
+    QCOMPARE(popupsSeen, 1);
+    QCOMPARE(rows, 1);
+    // Cancelling clears both flags.
+    QCOMPARE(desktop.noticeState().missedCall, 0);
+    QCOMPARE(desktop.noticeState().newMessage, 0);
+    QVERIFY(desktop.findChildren<zMissed *>().isEmpty());
+}
+
+void TestDesktop::truncatedNoticeIsNoNotice()
+{
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        const auto popups = desktop.findChildren<zMissed *>();
+        opened = !popups.isEmpty();
+        for (zMissed *popup : popups)
+            popup->reject();
+    });
+    for (const QByteArray &data : {QByteArray(), QByteArray("\0\0\0", 3), QByteArray("\0\0\0\0\0", 5)})
+        desktop.NotiNueva("addItem(int,...)", data);
+    QCoreApplication::processEvents();
+    QVERIFY(!opened);
+    QCOMPARE(desktop.noticeState().missedCall, 0);
+}
+
+void TestDesktop::menuItemsFollowPhoneState()
+{
+    DesktopFixture f;
+    f.phone.setAirplaneMode(true);
+    ScreenX &desktop = f.start();
+    ZOptionsMenu *menu = desktop.getSoftKey()->optMenu(ZSoftKey::LEFT);
+    QVERIFY(menu);
+    QCOMPARE(menu->count(), 7);
+    QCOMPARE(menu->text(3), languageText(f, "MAINMENU", "PLANEMODEOFF"));
+    desktop.ModoAvion();
+    QCOMPARE(f.phone.isAirplaneModeOn(), 0);
+    QCOMPARE(menu->text(3), languageText(f, "MAINMENU", "PLANEMODEON"));
+
+    QCOMPARE(menu->text(4), languageText(f, "MAINMENU", "BLUETOOTHON"));
+    desktop.Bluetooth();
+    QVERIFY(QFile::exists(f.root.path() + "/tmp/BT.on"));
+    QCOMPARE(menu->text(4), languageText(f, "MAINMENU", "BLUETOOTHOFF"));
+    desktop.Bluetooth();
+    QVERIFY(!QFile::exists(f.root.path() + "/tmp/BT.on"));
+    QCOMPARE(menu->text(4), languageText(f, "MAINMENU", "BLUETOOTHON"));
 }
 
 int main(int argc, char **argv)
