@@ -181,7 +181,8 @@ void ScreenX::buildInterface()
     connect(&m_app, &ZApplication::signalLanguageChange, this, &ScreenX::chLanguage);
 
     setContentWidget(w.scrollPanel);
-    buildSoftKeys();
+    buildSoftKeys(false);
+    m_menuIconsPending = true;
 
     w.albumArtImage = createImage(QStringLiteral("albumArtImage"));
     for (int n = 0; n < 8; ++n)
@@ -206,12 +207,12 @@ void ScreenX::buildInterface()
     Clocktick();
 }
 
-void ScreenX::buildSoftKeys()
+void ScreenX::buildSoftKeys(bool withIcons)
 {
     m_softKeyBar = new ZSoftKey(nullptr, this, this);
     m_softKeyBar->setObjectName(QStringLiteral("softKeyBar"));
     const OptionsMenu menu(m_context);
-    m_optionsMenu = menu.build(m_softKeyBar, this);
+    m_optionsMenu = menu.build(m_softKeyBar, this, withIcons);
     m_optionsMenu->setObjectName(QStringLiteral("optionsMenu"));
     menu.setUpSoftKeys(m_softKeyBar, m_optionsMenu, this);
     setSoftKey(m_softKeyBar);
@@ -599,6 +600,13 @@ void ScreenX::keyReleaseEvent(QKeyEvent *event)
 // moment to notice what other programs changed while the desktop was covered.
 void ScreenX::paintEvent(QPaintEvent *)
 {
+    if (m_menuIconsPending) {
+        m_menuIconsPending = false;
+        QTimer::singleShot(0, this, [this] {
+            if (m_optionsMenu)
+                OptionsMenu(m_context).loadIcons(m_optionsMenu);
+        });
+    }
     if (!hasFocus())
         return;
     QCoreApplication::processEvents();

@@ -141,7 +141,7 @@ private:
     ZLabel *createLabel(const char *name, QWidget *parent);
     ZImage *createImage(const QString &name);
     void createListeners();
-    void buildSoftKeys();
+    void buildSoftKeys(bool withIcons = true);
     void runIdleLoop();
 
     ZApplication &m_app;
@@ -186,6 +186,9 @@ private:
     // Set when Bluetooth was switched on from here: the next repaint ends the
     // stack's helper process.
     int m_bluetoothStarted = 0;
+    // The options menu's icons are not on the first frame: they are decoded
+    // right after it.
+    bool m_menuIconsPending = false;
 };
 
 // The one desktop, for the popups that reach it.

@@ -78,13 +78,14 @@ QPixmap OptionsMenu::itemIcon(Item item) const
                                                     Qt::SmoothTransformation));
 }
 
-ZOptionsMenu *OptionsMenu::build(ZSoftKey *bar, QObject *desktop) const
+ZOptionsMenu *OptionsMenu::build(ZSoftKey *bar, QObject *desktop, bool withIcons) const
 {
     auto *menu = new ZOptionsMenu(QRect(0, 0, 0, 0), bar, nullptr, 0, 54);
     menu->setItemSpacing(10);
     for (int index = 0; index < ItemCount; ++index) {
         const Item item = Item(index);
-        menu->insertItem(itemText(item), nullptr, itemIcon(item), true, index, index);
+        menu->insertItem(itemText(item), nullptr, withIcons ? itemIcon(item) : QPixmap(), true,
+                         index, index);
         menu->connectItem(index, desktop, Items[index].slot);
     }
     return menu;
@@ -101,6 +102,12 @@ void OptionsMenu::setUpSoftKeys(ZSoftKey *bar, ZOptionsMenu *menu, QObject *desk
                                language.text(Texts::Common::MenuCancel));
     bar->setText(ZSoftKey::RIGHT, language.text(Texts::Common::MenuMain), 0);
     bar->setClickedSlot(ZSoftKey::RIGHT, desktop, SLOT(mainmenu()));
+}
+
+void OptionsMenu::loadIcons(ZOptionsMenu *menu) const
+{
+    for (int index = 0; index < ItemCount; ++index)
+        menu->changeItem(index, itemText(Item(index)), itemIcon(Item(index)));
 }
 
 void OptionsMenu::updateAirplaneItem(ZOptionsMenu *menu) const

@@ -19,8 +19,10 @@ public:
     explicit OptionsMenu(DesktopContext &context);
 
     // Creates the menu as a child of the bar, with each item connected to the
-    // desktop's slot for it.
-    ZOptionsMenu *build(ZSoftKey *bar, QObject *desktop) const;
+    // desktop's slot for it; without icons when they can come later (loadIcons).
+    ZOptionsMenu *build(ZSoftKey *bar, QObject *desktop, bool withIcons = true) const;
+    // Every item with its icon.
+    void loadIcons(ZOptionsMenu *menu) const;
     // Attaches the menu to the left key, sets both keys' texts and binds the
     // right key to the desktop's mainmenu(); also what undoes a lock's texts.
     void setUpSoftKeys(ZSoftKey *bar, ZOptionsMenu *menu, QObject *desktop) const;
