@@ -68,14 +68,28 @@ QString OptionsMenu::itemText(Item item) const
     return QString();
 }
 
+// The theme icon at 16 x 16; scaled once per picture the theme gives, so the
+// items relabelled on every tick keep the very same pixmap.
 QPixmap OptionsMenu::itemIcon(Item item) const
 {
+    struct Scaled
+    {
+        qint64 sourceKey = 0;
+        QPixmap icon;
+    };
+    static Scaled scaled[ItemCount];
+
     const QPixmap icon = m_context.iconReader.getIcon(QString::fromLatin1(Items[item].icon), false);
     if (icon.isNull())
         return icon;
-    return QPixmap::fromImage(icon.toImage().scaled(ZOptionsMenu::IconSize, ZOptionsMenu::IconSize,
-                                                    Qt::IgnoreAspectRatio,
-                                                    Qt::SmoothTransformation));
+    Scaled &entry = scaled[item];
+    if (entry.sourceKey != icon.cacheKey()) {
+        entry.sourceKey = icon.cacheKey();
+        entry.icon = QPixmap::fromImage(icon.toImage().scaled(
+            ZOptionsMenu::IconSize, ZOptionsMenu::IconSize, Qt::IgnoreAspectRatio,
+            Qt::SmoothTransformation));
+    }
+    return entry.icon;
 }
 
 ZOptionsMenu *OptionsMenu::build(ZSoftKey *bar, QObject *desktop, bool withIcons) const

@@ -69,6 +69,9 @@ void ZLabel::setAlignment(Qt::Alignment alignment)
 
 void ZLabel::setOutline(bool on, const QColor &outlineColor, const QColor &textColor)
 {
+    // The desktop re-applies its style often; only a real change repaints.
+    if (on == m_outline && outlineColor == m_outlineColor && textColor == m_textColor)
+        return;
     m_outline = on;
     m_outlineColor = outlineColor;
     m_textColor = textColor;
@@ -86,6 +89,8 @@ void ZLabel::setFontColor(const QColor &color)
 
 void ZLabel::setFontPixelSize(int pixels)
 {
+    if (font().pixelSize() == qMax(1, pixels))
+        return;
     QFont f = font();
     f.setPixelSize(qMax(1, pixels));
     setFont(f);

@@ -65,6 +65,9 @@ bool ZOptionsMenu::changeItem(int id, const QString &text, const QPixmap &icon)
     const int i = indexOf(id);
     if (i < 0)
         return false;
+    // Relabelled on every tick of the desktop: nothing to do when nothing changed.
+    if (m_items[i].text == text && m_items[i].icon.cacheKey() == icon.cacheKey())
+        return true;
     m_items[i].text = text;
     m_items[i].icon = icon;
     resizeToItems();

@@ -1,7 +1,10 @@
-// bench_startup minimal|label|desktop ROOT
+// bench_startup minimal|label|desktop|ticks ROOT
 // Prints "first_frame_us N private_kb M": microseconds from entering main to
 // the first paint of the window, and the process's private memory (not shared
 // libraries) a second later, when the window sits idle.
+// "ticks" builds the desktop, lets it settle, then runs 100 clock ticks in
+// which nothing visible changes; count them with
+//   valgrind --tool=callgrind --toggle-collect='ScreenX::Clocktick()' bench_startup ticks ROOT
 #include "app/ScreenX.h"
 #include "platform/Clock.h"
 #include "platform/PhoneRoot.h"
@@ -58,7 +61,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: bench_startup minimal|label|desktop ROOT\n");
         return 2;
     }
-    const bool desktop = qstrcmp(argv[1], "desktop") == 0;
+    const bool ticks = qstrcmp(argv[1], "ticks") == 0;
+    const bool desktop = ticks || qstrcmp(argv[1], "desktop") == 0;
     PhoneRoot::setRoot(QString::fromLocal8Bit(argv[2]));
 
     ZApplication app(argc, argv, ZApplication::GuiClient, QStringLiteral("Lumora"));
@@ -78,6 +82,19 @@ int main(int argc, char **argv)
         if (qstrcmp(argv[1], "label") == 0)
             (new QLabel(QStringLiteral("12:05am"), window.get()))->move(130, 248);
         window->show();
+    }
+
+    if (ticks) {
+        // A clock that stands still: every tick finds the same minute.
+        SetClock still(QDateTime(QDate(2008, 5, 9), QTime(9, 41)));
+        ScreenX screen(QString::fromLocal8Bit(argv[0]), app, phone, still);
+        QTimer::singleShot(1500, &app, [&] {
+            for (int i = 0; i < 100; ++i)
+                screen.Clocktick();
+            app.quit();
+        });
+        window.reset();
+        return app.exec();
     }
 
     QTimer::singleShot(1000, &app, [&] {

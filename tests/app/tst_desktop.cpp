@@ -71,6 +71,7 @@ private slots:
     void noticeOpensPopup();
     void truncatedNoticeIsNoNotice();
     void menuItemsFollowPhoneState();
+    void quietTickRepaintsNothing();
 };
 
 // Bar position x notes x date x clock x system information: where every
@@ -600,6 +601,37 @@ void TestDesktop::menuItemsFollowPhoneState()
     desktop.Bluetooth();
     QVERIFY(!QFile::exists(f.root.path() + "/tmp/BT.on"));
     QCOMPARE(menu->text(4), languageText(f, "MAINMENU", "BLUETOOTHON"));
+}
+
+// A tick in which nothing shown changes (same minute, same texts) must not
+// make any element paint again.
+void TestDesktop::quietTickRepaintsNothing()
+{
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+
+    DesktopFixture f;
+    f.am("Clock", "Digital");
+    f.am("Date", "Yes");
+    ScreenX &desktop = f.start();
+    desktop.Clocktick();
+    QTest::qWait(50);
+    for (QWidget *child : desktop.findChildren<QWidget *>())
+        child->installEventFilter(&counter);
+    desktop.installEventFilter(&counter);
+    for (int tick = 0; tick < 3; ++tick)
+        desktop.Clocktick();
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 0);
+    QVERIFY(!desktop.widgets().timeLabel->text().isEmpty());
 }
 
 int main(int argc, char **argv)
