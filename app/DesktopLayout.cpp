@@ -11,6 +11,7 @@
 #include "platform/ZSoftKey.h"
 #include "settings/Settings.h"
 
+#include <array>
 #include <memory>
 
 using Settings::read;
@@ -291,36 +292,30 @@ int DesktopLayout::placeSystemInfo(const ZConfig *skin, const QString &clock, in
 
     const bool analogWithDate = s.dateOn == 1 && clock == Am::ClockAnalog;
     const int S = softKeyHeight();
+    std::array<QRect, 3> rects;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int sideOffset = 0;
     if (s.barPosition == Am::BarDown) {
         const int base = notesOffset + (analogWithDate ? 24 : 0);
-        place(lines[0], 8, base + 6, 0, 26);
-        place(lines[1], 8, base + 30, 0, 0);
-        place(lines[2], 8, base + 54, 130, 0);
-        for (ZLabel *line : lines)
-            line->setAlignment(Qt::AlignLeft);
+        rects = {QRect(8, base + 6, 0, 26), QRect(8, base + 30, 0, 0), QRect(8, base + 54, 130, 0)};
     } else if (s.barPosition == Am::BarUp) {
         const int top = (analogWithDate ? 271 : 295) + 1 - S - notesOffset;
-        place(lines[0], 8, top - 24, 0, 26);
-        place(lines[1], 8, top - 48, 0, 0);
-        place(lines[2], 8, top - 72, 130, 0);
-        for (ZLabel *line : lines)
-            line->setAlignment(Qt::AlignLeft);
-    } else if (s.barPosition == Am::BarLeft) {
-        place(lines[0], 112, notesOffset + 6, 120, 26);
-        place(lines[1], 112, notesOffset + 30, 120, 26);
-        place(lines[2], 102, notesOffset + 54, 130, 26);
-        for (ZLabel *line : lines)
-            line->setAlignment(Qt::AlignRight);
-        return SideTextOffset;
-    } else if (s.barPosition == Am::BarRight) {
-        place(lines[0], 8, notesOffset + 6, 120, 26);
-        place(lines[1], 8, notesOffset + 30, 120, 26);
-        place(lines[2], 8, notesOffset + 54, 130, 26);
-        for (ZLabel *line : lines)
-            line->setAlignment(Qt::AlignLeft);
-        return SideTextOffset;
+        rects = {QRect(8, top - 24, 0, 26), QRect(8, top - 48, 0, 0), QRect(8, top - 72, 130, 0)};
+    } else if (isVertical()) {
+        const bool left = s.barPosition == Am::BarLeft;
+        const int x = left ? 112 : 8;
+        rects = {QRect(x, notesOffset + 6, 120, 26), QRect(x, notesOffset + 30, 120, 26),
+                 QRect(left ? 102 : 8, notesOffset + 54, 130, 26)};
+        alignment = left ? Qt::AlignRight : Qt::AlignLeft;
+        sideOffset = SideTextOffset;
+    } else {
+        return 0;
     }
-    return 0;
+    for (int n = 0; n < 3; ++n) {
+        place(lines[n], rects[n].x(), rects[n].y(), rects[n].width(), rects[n].height());
+        lines[n]->setAlignment(alignment);
+    }
+    return sideOffset;
 }
 
 void DesktopLayout::placeDate(const QString &clock, int l, int notesOffset)
