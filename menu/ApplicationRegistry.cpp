@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -50,12 +49,11 @@ void ApplicationRegistry::makeSnapshot()
         if (!bytes.isEmpty() && !bytes.endsWith('\n'))
             joined += '\n';
     }
-    // Readers never see a half-written snapshot.
-    QSaveFile out(Settings::registryFile());
-    if (out.open(QIODevice::WriteOnly)) {
+    // A run-time copy in /tmp, made again at every start: written as the
+    // shell's redirection would, without syncing it to disk.
+    QFile out(Settings::registryFile());
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         out.write(joined);
-        out.commit();
-    }
 }
 
 ApplicationRegistry::ApplicationRegistry()
