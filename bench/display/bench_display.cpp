@@ -14,6 +14,7 @@
 //   analogclock    AnalogClock with the minute hand moving on every call
 // In the tick cases the clock stands still, so nothing visible changes
 // except the rotating note; the memory report is a fixed copy.
+#include "../../tests/display/DisplayWidgetSet.h"
 #include "app/DesktopContext.h"
 #include "app/DesktopWidgets.h"
 #include "app/LayoutState.h"
@@ -140,23 +141,6 @@ struct Desk
         PhoneRoot::setRoot(dir + "/phone-" + caseName);
         context.currentSkin = Settings::currentSkin();
 
-        desktop.setHeaderSize(20);
-        panel = new ZScrollPanel(&desktop);
-        desktop.setContentWidget(panel);
-        widgets.desktop = &desktop;
-        widgets.scrollPanel = panel;
-        widgets.wallpaperImage = new ZImage(panel);
-        widgets.timeLabel = new ZLabel(panel);
-        widgets.dateLabel = new ZLabel(panel);
-        widgets.notesLabel = new ZLabel(&desktop);
-        for (auto &label : widgets.sysInfoLabels)
-            label = new ZLabel(panel);
-        for (auto &image : widgets.skinClockImages) {
-            image = new ZImage(panel);
-            panel->addChild(image, 321, 321);
-        }
-        timer.setInterval(5000);
-        widgets.clockTimer = &timer;
 
         const bool skin = caseName == "tick-skin" || caseName == "analogclock";
         layout.barPosition = Am::BarUp;
@@ -205,10 +189,11 @@ struct Desk
     SetClock clock;
     RES_ICON_Reader icons;
     DesktopContext context;
-    ZKbMainWidget desktop{2};
-    ZScrollPanel *panel = nullptr;
-    QTimer timer;
-    DesktopWidgets widgets;
+    DisplayWidgetSet set;
+    ZKbMainWidget &desktop = set.desktop;
+    ZScrollPanel *&panel = set.panel;
+    QTimer &timer = set.timer;
+    DesktopWidgets &widgets = set.widgets;
     LayoutState layout;
     IconBarState iconBar;
     ClockState clockState;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DisplayWidgetSet.h"
 #include "app/DesktopContext.h"
 #include "app/DesktopWidgets.h"
 #include "app/LayoutState.h"
@@ -43,23 +44,6 @@ public:
                    "[THEME_GROUP_LOG]\nCurrentSkin = /usr/theme/T\n");
         context.currentSkin = QStringLiteral("/usr/theme/T");
 
-        desktop.setHeaderSize(20);
-        panel = new ZScrollPanel(&desktop);
-        desktop.setContentWidget(panel);
-        widgets.desktop = &desktop;
-        widgets.scrollPanel = panel;
-        widgets.wallpaperImage = new ZImage(panel);
-        widgets.timeLabel = new ZLabel(panel);
-        widgets.dateLabel = new ZLabel(panel);
-        widgets.notesLabel = new ZLabel(&desktop);
-        for (auto &label : widgets.sysInfoLabels)
-            label = new ZLabel(panel);
-        for (auto &image : widgets.skinClockImages) {
-            image = new ZImage(panel);
-            panel->addChild(image, 321, 321);
-        }
-        timer.setInterval(5000);
-        widgets.clockTimer = &timer;
     }
 
     ~DisplayFixture() { PhoneRoot::setRoot(QString()); }
@@ -117,10 +101,11 @@ public:
     SetClock clock;
     RES_ICON_Reader icons;
     DesktopContext context;
-    ZKbMainWidget desktop{2};
-    ZScrollPanel *panel = nullptr;
-    QTimer timer;
-    DesktopWidgets widgets;
+    DisplayWidgetSet set;
+    ZKbMainWidget &desktop = set.desktop;
+    ZScrollPanel *&panel = set.panel;
+    QTimer &timer = set.timer;
+    DesktopWidgets &widgets = set.widgets;
     LayoutState layout;
     IconBarState iconBar;
     ClockState clockState;
