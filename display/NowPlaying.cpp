@@ -6,8 +6,8 @@
 #include "display/IconBarPicture.h"
 #include "display/IconBarState.h"
 #include "display/NowPlayingState.h"
-#include "display/NowPlayingTrackFile.h"
 #include "launch/PhoneCommands.h"
+#include "platform/FirstLine.h"
 #include "platform/PhoneRoot.h"
 #include "platform/PhoneServices.h"
 #include "platform/QCopChannel.h"
@@ -48,7 +48,9 @@ void loadArt(QPixmap &picture, const QString &directory)
 
 QString currentTrackLine()
 {
-    return NowPlayingTrackFile::firstLine(Settings::rockboxStateFile());
+    // Longer than any path the phone can open.
+    constexpr int MaxTrackLine = 4096;
+    return readFirstLine(Settings::rockboxStateFile(), MaxTrackLine);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "display/NowPlayingTrackFile.h"
+#include "platform/FirstLine.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-QString NowPlayingTrackFile::firstLine(const QString &hostPath)
+QString readFirstLine(const QString &hostPath, int maxBytes)
 {
+    if (maxBytes < 0)
+        return QString();
     const QByteArray native = QFile::encodeName(hostPath);
     // Non-blocking: opening a FIFO with no writer would otherwise wait forever.
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -22,7 +24,7 @@ QString NowPlayingTrackFile::firstLine(const QString &hostPath)
     }
 
     // One byte more than a line may hold tells an over-long line from a full one.
-    QByteArray bytes(MaxLineBytes + 1, Qt::Uninitialized);
+    QByteArray bytes(maxBytes + 1, Qt::Uninitialized);
     qsizetype used = 0;
     while (used < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
@@ -38,10 +40,10 @@ QString NowPlayingTrackFile::firstLine(const QString &hostPath)
     bytes.truncate(used);
 
     const qsizetype end = bytes.indexOf('\n');
-    if (end < 0 && used > MaxLineBytes)
+    if (end < 0 && used > maxBytes)
         return QString();
     QByteArray line = end < 0 ? bytes : bytes.left(end);
-    if (line.size() > MaxLineBytes)
+    if (line.size() > maxBytes)
         return QString();
     if (line.endsWith('\r'))
         line.chop(1);
