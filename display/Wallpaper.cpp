@@ -39,8 +39,11 @@ QString fileInput(const QString &path)
         static quint64 serial = 0;
         return path + QStringLiteral("@recent:%1").arg(++serial);
     }
-    return path + QStringLiteral("@%1:%2:%3:%4").arg(s.inode).arg(s.size).arg(s.mtimeNs).arg(
-                      s.ctimeNs);
+    return path + QStringLiteral("@%1:%2:%3:%4")
+                      .arg(quint64(s.stamp.inode))
+                      .arg(qint64(s.stamp.size))
+                      .arg(s.stamp.mtimeNs)
+                      .arg(s.stamp.ctimeNs);
 }
 
 } // namespace

@@ -12,11 +12,6 @@
 struct FileStamp
 {
     ZConfigFile::Stamp stamp;
-    // The same numbers, for keys built from a stamp.
-    quint64 inode = 0;
-    qint64 size = -1;
-    qint64 mtimeNs = 0;
-    qint64 ctimeNs = 0;
     bool valid = false;
     bool recent = false;
 
