@@ -2,7 +2,7 @@
 
 #include "app/DesktopContext.h"
 #include "app/DesktopWidgets.h"
-#include "display/PictureCache.h"
+#include "platform/PictureCache.h"
 #include "display/WallpaperState.h"
 #include "platform/Clock.h"
 #include "platform/FileStamp.h"

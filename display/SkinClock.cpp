@@ -3,7 +3,7 @@
 #include "app/DesktopContext.h"
 #include "app/DesktopWidgets.h"
 #include "display/ClockState.h"
-#include "display/PictureCache.h"
+#include "platform/PictureCache.h"
 #include "platform/Clock.h"
 #include "platform/ZConfig.h"
 #include "platform/ZImage.h"

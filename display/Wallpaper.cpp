@@ -4,7 +4,7 @@
 #include "app/DesktopWidgets.h"
 #include "app/LayoutState.h"
 #include "display/IconBarState.h"
-#include "display/PictureCache.h"
+#include "platform/PictureCache.h"
 #include "display/WallpaperState.h"
 #include "platform/FileStamp.h"
 #include "platform/PhoneRoot.h"

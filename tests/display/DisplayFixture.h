@@ -6,7 +6,7 @@
 #include "app/LayoutState.h"
 #include "display/ClockState.h"
 #include "display/IconBarState.h"
-#include "display/PictureCache.h"
+#include "platform/PictureCache.h"
 #include "display/WallpaperState.h"
 #include "platform/Clock.h"
 #include "platform/PhoneRoot.h"

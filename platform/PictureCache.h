@@ -4,9 +4,9 @@
 #include <QSize>
 #include <QString>
 
-// Decoded pictures shared by the display parts, keyed by host path and kept
-// while the file's stamp is unchanged: a tick that shows the same digits or a
-// recomposed wallpaper does not decode its files again. Bounded in memory, so
+// Decoded pictures shared by the desktop (theme icons, skins, wallpapers),
+// keyed by host path and kept while the file's stamp is unchanged: a tick that
+// shows the same digits or icons does not decode their files again. Bounded in memory, so
 // a long slideshow does not keep every picture it has shown.
 namespace PictureCache {
 

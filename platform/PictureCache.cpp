@@ -1,4 +1,4 @@
-#include "display/PictureCache.h"
+#include "platform/PictureCache.h"
 
 #include "platform/FileStamp.h"
 #include "platform/PictureFile.h"
