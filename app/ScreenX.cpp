@@ -33,7 +33,6 @@ QPointer<ScreenX> desktopWidget;
 namespace {
 
 constexpr int TickInterval = 5000;
-constexpr int SlideInterval = 5;
 const char OwnChannel[] = "EZX/Application/Lumora";
 
 } // namespace
@@ -195,7 +194,6 @@ void ScreenX::buildInterface()
     setFocus(Qt::OtherFocusReason);
 
     w.iconTimer = new QTimer(this);
-    w.iconTimer->setInterval(SlideInterval);
     connect(w.iconTimer, &QTimer::timeout, this, &ScreenX::timerTick);
 
     QCoreApplication::processEvents();
@@ -388,8 +386,7 @@ void ScreenX::Clocktick()
     QCoreApplication::processEvents();
     if (!hasFocus())
         return;
-    m_lock.clockInterval = m_widgets.clockTimer->interval();
-    m_keyLock.tick(m_softKeyBar);
+    m_keyLock.tick(m_softKeyBar, m_widgets.clockTimer->interval());
 }
 
 void ScreenX::Recargar()

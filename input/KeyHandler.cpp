@@ -129,7 +129,6 @@ bool KeyHandler::centre()
             m_actions.Recargar();
             if (m_state.layout.analogClockOn == 1)
                 m_actions.AnalogClock();
-            bar.animationStep = 0;
             m_actions.startSlide();
         }
         return true;

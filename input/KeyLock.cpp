@@ -34,9 +34,9 @@ void KeyLock::lockNow(ZSoftKey *softKeys)
     m_context.phone.lockKeyboard();
 }
 
-bool KeyLock::tick(ZSoftKey *softKeys)
+bool KeyLock::tick(ZSoftKey *softKeys, int tickMs)
 {
-    const int step = m_state.clockInterval >= 1000 ? m_state.clockInterval / 1000 : 1;
+    const int step = tickMs >= 1000 ? tickMs / 1000 : 1;
     if (m_context.phone.sliderStatus() == 1)
         m_state.idleSeconds += step;
     if (m_state.idleSeconds <= AutoLockSeconds || m_state.lockState != Unlocked)

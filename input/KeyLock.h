@@ -10,8 +10,6 @@ struct LockState
 {
     QString lockState = QStringLiteral("NO");
     int idleSeconds = 0;
-    // clockTimer's interval in milliseconds (a clock skin may change it).
-    int clockInterval = 5000;
 
     bool locked() const { return lockState == QLatin1String("YES"); }
 };
@@ -25,8 +23,9 @@ public:
 
     // bloquear: lock now, the phone's keypad too.
     void lockNow(ZSoftKey *softKeys);
-    // One tick of the automatic lock; true when it has just locked.
-    bool tick(ZSoftKey *softKeys);
+    // One tick of the automatic lock, for a tick of tickMs milliseconds (a
+    // clock skin may change it); true when it has just locked.
+    bool tick(ZSoftKey *softKeys, int tickMs);
     // The state part of DesbloquearAhora (the caller restores the soft keys).
     void unlock();
     // Any key activity.
