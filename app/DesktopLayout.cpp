@@ -1,14 +1,14 @@
 #include "app/DesktopLayout.h"
 
-#include "app/DesktopContext.h"
-#include "app/DesktopWidgets.h"
-#include "platform/PhoneServices.h"
-#include "platform/ZConfig.h"
-#include "platform/ZImage.h"
-#include "platform/ZKbMainWidget.h"
-#include "platform/ZLabel.h"
-#include "platform/ZScrollPanel.h"
-#include "platform/ZSoftKey.h"
+#include "desktop/DesktopContext.h"
+#include "desktop/DesktopWidgets.h"
+#include "platform/phone/PhoneServices.h"
+#include "platform/store/ZConfig.h"
+#include "platform/widgets/ZImage.h"
+#include "platform/widgets/ZKbMainWidget.h"
+#include "platform/widgets/ZLabel.h"
+#include "platform/widgets/ZScrollPanel.h"
+#include "platform/widgets/ZSoftKey.h"
 #include "settings/Settings.h"
 
 #include <array>

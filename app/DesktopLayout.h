@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LayoutState.h"
+#include "desktop/LayoutState.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/DesktopContext.h"
+#include "desktop/DesktopContext.h"
 #include "app/DesktopLayout.h"
-#include "app/DesktopWidgets.h"
-#include "app/LayoutState.h"
+#include "desktop/DesktopWidgets.h"
+#include "desktop/LayoutState.h"
 #include "display/ClockHands.h"
 #include "display/ClockState.h"
 #include "display/ClockText.h"
@@ -24,8 +24,8 @@
 #include "popups/PopupState.h"
 #include "popups/zCalls.h"
 #include "popups/zProfile.h"
-#include "platform/RES_ICON_Reader.h"
-#include "platform/ZKbMainWidget.h"
+#include "platform/phone/RES_ICON_Reader.h"
+#include "platform/widgets/ZKbMainWidget.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "app/ScreenX.h"
-#include "platform/Clock.h"
-#include "platform/SimulatedPhone.h"
-#include "platform/ZApplication.h"
+#include "platform/phone/Clock.h"
+#include "platform/phone/SimulatedPhone.h"
+#include "platform/application/ZApplication.h"
 
 int main(int argc, char **argv)
 {

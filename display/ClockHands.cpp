@@ -1,13 +1,13 @@
 #include "display/ClockHands.h"
 
-#include "app/DesktopContext.h"
-#include "app/DesktopWidgets.h"
-#include "platform/PictureCache.h"
+#include "desktop/DesktopContext.h"
+#include "desktop/DesktopWidgets.h"
+#include "platform/files/PictureCache.h"
 #include "display/WallpaperState.h"
-#include "platform/Clock.h"
-#include "platform/FileStamp.h"
-#include "platform/ZConfig.h"
-#include "platform/ZKbMainWidget.h"
+#include "platform/phone/Clock.h"
+#include "platform/files/FileStamp.h"
+#include "platform/store/ZConfig.h"
+#include "platform/widgets/ZKbMainWidget.h"
 #include "settings/Settings.h"
 
 #include <QPainter>

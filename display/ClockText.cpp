@@ -1,13 +1,13 @@
 #include "display/ClockText.h"
 
-#include "app/DesktopContext.h"
-#include "app/DesktopWidgets.h"
-#include "app/LayoutState.h"
+#include "desktop/DesktopContext.h"
+#include "desktop/DesktopWidgets.h"
+#include "desktop/LayoutState.h"
 #include "display/ClockState.h"
-#include "platform/Clock.h"
-#include "platform/PhoneServices.h"
-#include "platform/ZConfig.h"
-#include "platform/ZLabel.h"
+#include "platform/phone/Clock.h"
+#include "platform/phone/PhoneServices.h"
+#include "platform/store/ZConfig.h"
+#include "platform/widgets/ZLabel.h"
 #include "settings/Settings.h"
 
 namespace {

@@ -1,14 +1,14 @@
 #include "display/SkinClock.h"
 
-#include "app/DesktopContext.h"
-#include "app/DesktopWidgets.h"
+#include "desktop/DesktopContext.h"
+#include "desktop/DesktopWidgets.h"
 #include "display/ClockState.h"
-#include "platform/PictureCache.h"
-#include "platform/Clock.h"
-#include "platform/ZConfig.h"
-#include "platform/ZImage.h"
-#include "platform/ZKbMainWidget.h"
-#include "platform/ZScrollPanel.h"
+#include "platform/files/PictureCache.h"
+#include "platform/phone/Clock.h"
+#include "platform/store/ZConfig.h"
+#include "platform/widgets/ZImage.h"
+#include "platform/widgets/ZKbMainWidget.h"
+#include "platform/widgets/ZScrollPanel.h"
 #include "settings/Settings.h"
 
 #include <QTimer>

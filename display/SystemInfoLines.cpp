@@ -1,9 +1,9 @@
 #include "display/SystemInfoLines.h"
 
-#include "app/DesktopWidgets.h"
-#include "app/LayoutState.h"
-#include "platform/PhoneRoot.h"
-#include "platform/ZLabel.h"
+#include "desktop/DesktopWidgets.h"
+#include "desktop/LayoutState.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/widgets/ZLabel.h"
 
 #include <QFile>
 

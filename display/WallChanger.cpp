@@ -1,8 +1,8 @@
 #include "display/WallChanger.h"
 
-#include "app/LayoutState.h"
-#include "platform/PhoneRoot.h"
-#include "platform/ZConfig.h"
+#include "desktop/LayoutState.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/store/ZConfig.h"
 #include "settings/Settings.h"
 
 #include <QDir>

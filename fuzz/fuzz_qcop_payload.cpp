@@ -3,7 +3,7 @@
 // is the payload. The reader must never read past the end nor allocate more
 // than the payload holds, and must keep its "failed" state once it fails.
 
-#include "platform/PhoneDataStream.h"
+#include "platform/bus/PhoneDataStream.h"
 
 #include <cstddef>
 #include <cstdint>

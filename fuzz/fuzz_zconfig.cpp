@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the settings store as a file: every group is listed
 // and read, one entry is written, and a fresh store must read it back with no
 // group lost or added by accident.
-#include "platform/ZConfig.h"
+#include "platform/store/ZConfig.h"
 
 #include <QByteArray>
 #include <QDir>

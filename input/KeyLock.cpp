@@ -1,9 +1,9 @@
 #include "input/KeyLock.h"
 
-#include "app/DesktopContext.h"
+#include "desktop/DesktopContext.h"
 #include "launch/PhoneCommands.h"
-#include "platform/PhoneServices.h"
-#include "platform/ZSoftKey.h"
+#include "platform/phone/PhoneServices.h"
+#include "platform/widgets/ZSoftKey.h"
 #include "settings/Texts.h"
 
 #include <QCoreApplication>

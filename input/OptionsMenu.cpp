@@ -1,10 +1,10 @@
 #include "input/OptionsMenu.h"
 
-#include "app/DesktopContext.h"
-#include "platform/PhoneServices.h"
-#include "platform/RES_ICON_Reader.h"
-#include "platform/ZOptionsMenu.h"
-#include "platform/ZSoftKey.h"
+#include "desktop/DesktopContext.h"
+#include "platform/phone/PhoneServices.h"
+#include "platform/phone/RES_ICON_Reader.h"
+#include "platform/widgets/ZOptionsMenu.h"
+#include "platform/widgets/ZSoftKey.h"
 #include "settings/Settings.h"
 #include "settings/Texts.h"
 

@@ -2,11 +2,11 @@
 
 #include "launch/Launcher.h"
 #include "launch/PhoneCommands.h"
-#include "platform/PhoneDataStream.h"
-#include "platform/PhoneKeys.h"
-#include "platform/QCopChannel.h"
-#include "platform/RES_ICON_Reader.h"
-#include "platform/ZListBox.h"
+#include "platform/bus/PhoneDataStream.h"
+#include "platform/widgets/PhoneKeys.h"
+#include "platform/bus/QCopChannel.h"
+#include "platform/phone/RES_ICON_Reader.h"
+#include "platform/widgets/ZListBox.h"
 #include "settings/Texts.h"
 
 #include <QDataStream>

@@ -1,9 +1,9 @@
 #include "launch/Launcher.h"
 
 #include "menu/ApplicationRegistry.h"
-#include "platform/PhoneDataStream.h"
-#include "platform/PhoneServices.h"
-#include "platform/ZMsg.h"
+#include "platform/bus/PhoneDataStream.h"
+#include "platform/phone/PhoneServices.h"
+#include "platform/bus/ZMsg.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #include "launch/PhoneCommands.h"
 
-#include "platform/PhoneRoot.h"
-#include "platform/ShellRunner.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/phone/ShellRunner.h"
 #include "settings/Settings.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "menu/ApplicationRegistry.h"
 
-#include "platform/PhoneRoot.h"
-#include "platform/ZConfig.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/store/ZConfig.h"
 #include "settings/Settings.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "popups/PhoneInfoNotice.h"
 
-#include "platform/PhoneRoot.h"
-#include "platform/PhoneServices.h"
-#include "platform/RES_ICON_Reader.h"
-#include "platform/ZNoticeDlg.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/phone/PhoneServices.h"
+#include "platform/phone/RES_ICON_Reader.h"
+#include "platform/widgets/ZNoticeDlg.h"
 #include "settings/Language.h"
 #include "settings/Texts.h"
 

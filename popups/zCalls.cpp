@@ -1,8 +1,8 @@
 #include "popups/zCalls.h"
 
-#include "platform/PhoneKeys.h"
-#include "platform/PhoneServices.h"
-#include "platform/RES_ICON_Reader.h"
+#include "platform/widgets/PhoneKeys.h"
+#include "platform/phone/PhoneServices.h"
+#include "platform/phone/RES_ICON_Reader.h"
 #include "settings/Settings.h"
 #include "settings/Texts.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ZPopup.h"
+#include "platform/widgets/ZPopup.h"
 #include "popups/PopupState.h"
 
 class PhoneServices;

@@ -1,9 +1,9 @@
 #include "popups/zProfile.h"
 
-#include "platform/PhoneKeys.h"
-#include "platform/PhoneServices.h"
-#include "platform/RES_ICON_Reader.h"
-#include "platform/ZListBox.h"
+#include "platform/widgets/PhoneKeys.h"
+#include "platform/phone/PhoneServices.h"
+#include "platform/phone/RES_ICON_Reader.h"
+#include "platform/widgets/ZListBox.h"
 #include "settings/Texts.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ZListBox.h"
-#include "platform/ZPopup.h"
+#include "platform/widgets/ZListBox.h"
+#include "platform/widgets/ZPopup.h"
 #include "popups/PopupState.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "settings/Language.h"
 
-#include "platform/ZConfig.h"
+#include "platform/store/ZConfig.h"
 #include "settings/Settings.h"
 #include "settings/Texts.h"
 

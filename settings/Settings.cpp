@@ -1,7 +1,7 @@
 #include "settings/Settings.h"
 
-#include "platform/PhoneRoot.h"
-#include "platform/ZConfig.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/store/ZConfig.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PhoneFiles.h"
+#include "platform/files/PhoneFiles.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "sim/KeyNames.h"
 
-#include "platform/PhoneKeys.h"
+#include "platform/widgets/PhoneKeys.h"
 
 namespace KeyNames {
 

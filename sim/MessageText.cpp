@@ -1,7 +1,7 @@
 #include "sim/MessageText.h"
 
-#include "platform/PhoneDataStream.h"
-#include "platform/PhoneKeys.h"
+#include "platform/bus/PhoneDataStream.h"
+#include "platform/widgets/PhoneKeys.h"
 
 namespace MessageText {
 

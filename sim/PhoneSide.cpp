@@ -1,9 +1,9 @@
 #include "sim/PhoneSide.h"
 
 #include "menu/ApplicationRegistry.h"
-#include "platform/PhoneDataStream.h"
-#include "platform/PhoneRoot.h"
-#include "platform/QCopChannel.h"
+#include "platform/bus/PhoneDataStream.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/bus/QCopChannel.h"
 #include "settings/SettingsKeys.h"
 #include "sim/MessageText.h"
 

@@ -1,8 +1,8 @@
 #include "sim/SimScreen.h"
 
-#include "platform/ZMainWidget.h"
-#include "platform/ZOptionsMenu.h"
-#include "platform/ZWidgetDump.h"
+#include "platform/widgets/ZMainWidget.h"
+#include "platform/widgets/ZOptionsMenu.h"
+#include "platform/widgets/ZWidgetDump.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
 // lumoractl: the shell's hand on the simulated phone.
-#include "platform/PhoneRoot.h"
+#include "platform/files/PhoneRoot.h"
 #include "sim/Control.h"
 #include "sim/SimRoot.h"
 

@@ -6,10 +6,10 @@
 // which nothing visible changes; count them with
 //   valgrind --tool=callgrind --toggle-collect='ScreenX::Clocktick()' bench_startup ticks ROOT
 #include "app/ScreenX.h"
-#include "platform/Clock.h"
-#include "platform/PhoneRoot.h"
-#include "platform/SimulatedPhone.h"
-#include "platform/ZApplication.h"
+#include "platform/phone/Clock.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/phone/SimulatedPhone.h"
+#include "platform/application/ZApplication.h"
 #include "sim/SimRoot.h"
 
 #include <QElapsedTimer>

@@ -12,7 +12,7 @@
 // "rewritten": another program rewrote the file before every read; the rewrite
 // alternates the file size so that QSettings, which only looks at size and
 // mtime, really reads it again. Rewrites happen outside the measured part.
-#include "platform/ZConfig.h"
+#include "platform/store/ZConfig.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/ScreenX.h"
-#include "platform/Clock.h"
-#include "platform/PhoneRoot.h"
-#include "platform/SimulatedPhone.h"
-#include "platform/ZApplication.h"
-#include "platform/ZConfig.h"
-#include "platform/ZLabel.h"
-#include "platform/ZScrollPanel.h"
+#include "platform/phone/Clock.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/phone/SimulatedPhone.h"
+#include "platform/application/ZApplication.h"
+#include "platform/store/ZConfig.h"
+#include "platform/widgets/ZLabel.h"
+#include "platform/widgets/ZScrollPanel.h"
 
 #include <QDir>
 #include <QFile>

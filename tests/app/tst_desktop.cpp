@@ -1,12 +1,12 @@
 #include "DesktopFixture.h"
 
-#include "platform/QCopChannel.h"
-#include "platform/ShellRunner.h"
-#include "platform/ZImage.h"
+#include "platform/bus/QCopChannel.h"
+#include "platform/phone/ShellRunner.h"
+#include "platform/widgets/ZImage.h"
 #include "input/zMissed.h"
-#include "platform/ZListBox.h"
-#include "platform/ZOptionsMenu.h"
-#include "platform/ZSoftKey.h"
+#include "platform/widgets/ZListBox.h"
+#include "platform/widgets/ZOptionsMenu.h"
+#include "platform/widgets/ZSoftKey.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/DesktopWidgets.h"
-#include "platform/ZImage.h"
-#include "platform/ZKbMainWidget.h"
-#include "platform/ZLabel.h"
-#include "platform/ZScrollPanel.h"
+#include "desktop/DesktopWidgets.h"
+#include "platform/widgets/ZImage.h"
+#include "platform/widgets/ZKbMainWidget.h"
+#include "platform/widgets/ZLabel.h"
+#include "platform/widgets/ZScrollPanel.h"
 
 #include <QTimer>
 

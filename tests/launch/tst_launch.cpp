@@ -2,9 +2,9 @@
 
 #include "launch/Launcher.h"
 #include "launch/PhoneCommands.h"
-#include "platform/PhoneRoot.h"
-#include "platform/ShellRunner.h"
-#include "platform/SimulatedPhone.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/phone/ShellRunner.h"
+#include "platform/phone/SimulatedPhone.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 //   qcop_peer alone CHANNEL                   checks QCop without a bus and
 //       prints "bus=<0|1> before=<0|1> after=<0|1> delivered=<n>".
 
-#include "platform/QCopChannel.h"
+#include "platform/bus/QCopChannel.h"
 
 #include <QCoreApplication>
 #include <QFile>

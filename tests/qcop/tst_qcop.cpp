@@ -1,7 +1,7 @@
 #include "QCopTestSupport.h"
 
-#include "platform/PhoneDataStream.h"
-#include "platform/QCopChannel.h"
+#include "platform/bus/PhoneDataStream.h"
+#include "platform/bus/QCopChannel.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

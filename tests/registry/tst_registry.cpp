@@ -1,5 +1,5 @@
 #include "menu/ApplicationRegistry.h"
-#include "platform/PhoneRoot.h"
+#include "platform/files/PhoneRoot.h"
 #include "settings/Settings.h"
 
 #include <QDir>

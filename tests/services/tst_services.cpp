@@ -1,7 +1,7 @@
-#include "platform/PhoneRoot.h"
-#include "platform/RES_ICON_Reader.h"
-#include "platform/SimulatedPhone.h"
-#include "platform/ZConfig.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/phone/RES_ICON_Reader.h"
+#include "platform/phone/SimulatedPhone.h"
+#include "platform/store/ZConfig.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "platform/PhoneRoot.h"
-#include "platform/ZConfig.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/store/ZConfig.h"
 #include "settings/Language.h"
 #include "settings/Settings.h"
 #include "settings/Texts.h"

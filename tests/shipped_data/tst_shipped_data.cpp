@@ -1,4 +1,4 @@
-#include "platform/ZConfig.h"
+#include "platform/store/ZConfig.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "platform/PhoneRoot.h"
-#include "platform/ZConfig.h"
-#include "platform/ZConfigFile.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/store/ZConfig.h"
+#include "platform/files/ZConfigFile.h"
 #include "zconfig_rewriter.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Rewrites a settings file through ZConfig, alternating between the B and the A
 // version of every key, until it is killed. Prints "running" once it has begun.
-#include "platform/ZConfig.h"
+#include "platform/store/ZConfig.h"
 #include "zconfig_rewriter.h"
 
 #include <cstdio>

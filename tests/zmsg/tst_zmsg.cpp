@@ -1,9 +1,9 @@
 #include "QCopTestSupport.h"
 
-#include "platform/PhoneDataStream.h"
-#include "platform/PhoneRoot.h"
-#include "platform/QCopChannel.h"
-#include "platform/ZMsg.h"
+#include "platform/bus/PhoneDataStream.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/bus/QCopChannel.h"
+#include "platform/bus/ZMsg.h"
 
 #include <QDateTime>
 #include <QDir>

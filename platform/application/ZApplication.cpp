@@ -1,0 +1,106 @@
+#include "platform/application/ZApplication.h"
+
+#include "platform/bus/QCopChannel.h"
+#include "platform/widgets/MainScreen.h"
+#include "platform/widgets/PhoneKeys.h"
+#include "platform/widgets/ZKbMainWidget.h"
+
+#include <QDataStream>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+
+qint32 firstInt(const QByteArray &data)
+{
+    QDataStream in(data);
+    in.setByteOrder(QDataStream::BigEndian);
+    qint32 value = 0;
+    in >> value;
+    return in.status() == QDataStream::Ok ? value : 0;
+}
+
+} // namespace
+
+ZApplication::ZApplication(int &argc, char **argv, Type type, const QString &name)
+    : QApplication(argc, argv), m_type(type)
+{
+    if (!name.isEmpty())
+        setApplicationName(name);
+    m_channelName = QStringLiteral("EZX/Application/") + applicationName();
+    // Listening makes the channel registered, which is how other programs
+    // (and this one) find out that the application runs.
+    m_channel = new QCopChannel(m_channelName.toUtf8(), this);
+    connect(m_channel, &QCopChannel::received, this, &ZApplication::channelMessage);
+}
+
+ZApplication::~ZApplication() = default;
+
+QWidget *ZApplication::mainWidget() const
+{
+    return MainScreen::widget();
+}
+
+QString ZApplication::getAppChannelName() const
+{
+    return m_channelName;
+}
+
+void ZApplication::showMainWidget(QWidget *widget)
+{
+    MainScreen::setWidget(widget);
+    if (!widget)
+        return;
+    widget->show();
+    widget->raise();
+    widget->activateWindow();
+    if (widget->focusPolicy() != Qt::NoFocus && !widget->focusWidget())
+        widget->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool ZApplication::notify(QObject *receiver, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return QApplication::notify(receiver, event);
+
+    auto *host = static_cast<QKeyEvent *>(event);
+    const int code = PhoneKey::fromHost(host->key());
+    const Qt::KeyboardModifiers modifiers = PhoneKey::modifiersFromHost(host->modifiers());
+    if (code == host->key() && modifiers == host->modifiers()) {
+        if (ZKbMainWidget::dispatchSoftKey(receiver, host))
+            return true;
+        return QApplication::notify(receiver, event);
+    }
+
+    QKeyEvent phone(type, code, modifiers, host->nativeScanCode(), host->nativeVirtualKey(),
+                    host->nativeModifiers(), host->text(), host->isAutoRepeat(),
+                    quint16(host->count()), host->device());
+    phone.setTimestamp(host->timestamp());
+    bool handled;
+    if (ZKbMainWidget::dispatchSoftKey(receiver, &phone))
+        handled = true;
+    else
+        handled = QApplication::notify(receiver, &phone);
+    event->setAccepted(phone.isAccepted());
+    return handled;
+}
+
+void ZApplication::channelMessage(const QByteArray &message, const QByteArray &data)
+{
+    if (message == "sliderStatusChanged(int)") {
+        emit sliderStatusChanged(firstInt(data));
+    } else if (message == "askReturnToIdle(int)") {
+        emit askReturnToIdle(firstInt(data));
+    } else if (message == "signalThemeChange()") {
+        emit signalThemeChange();
+    } else if (message == "signalLanguageChange()") {
+        emit signalLanguageChange();
+    } else if (message == "raise()") {
+        if (QWidget *main = mainWidget()) {
+            main->show();
+            main->raise();
+            main->activateWindow();
+        }
+    }
+}

@@ -1,0 +1,21 @@
+#include "platform/phone/RES_ICON_Reader.h"
+
+#include "platform/files/PhoneFiles.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/files/PictureCache.h"
+#include "platform/store/ZConfig.h"
+
+QString RES_ICON_Reader::iconPath(const QString &name)
+{
+    const QString theme = ZConfig(PhoneRoot::path(QLatin1String(PhoneFiles::ThemeSettings)), false)
+                              .readEntry(QLatin1String(PhoneFiles::ThemeGroup),
+                                         QLatin1String(PhoneFiles::CurrentSkinKey));
+    return PhoneRoot::path(theme + QLatin1Char('/') + name + QLatin1String(".png"));
+}
+
+QPixmap RES_ICON_Reader::getIcon(const QString &name, bool) const
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return QPixmap();
+    return PictureCache::load(iconPath(name));
+}

@@ -1,0 +1,180 @@
+#include "platform/phone/SimulatedPhone.h"
+
+#include "platform/files/PhoneRoot.h"
+#include "platform/store/ZConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString Group = QStringLiteral("Phone");
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+const char *const SimulatedPhone::State::Slider = "Slider";
+const char *const SimulatedPhone::State::KeypadLock = "KeypadLock";
+const char *const SimulatedPhone::State::InCall = "InCall";
+const char *const SimulatedPhone::State::Airplane = "Airplane";
+const char *const SimulatedPhone::State::AlertStyle = "AlertStyle";
+const char *const SimulatedPhone::State::Imei = "Imei";
+const char *const SimulatedPhone::State::Baseband = "Baseband";
+const char *const SimulatedPhone::State::ThemeWallpaper = "ThemeWallpaper";
+
+SimulatedPhone::SimulatedPhone(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString SimulatedPhone::stateFile()
+{
+    return PhoneRoot::path(QStringLiteral("/.simulator/phone.cfg"));
+}
+
+QString SimulatedPhone::state(const char *key, const QString &defaultValue)
+{
+    return ZConfig(stateFile(), false).readEntry(Group, QLatin1String(key), defaultValue);
+}
+
+int SimulatedPhone::stateNumber(const char *key, int defaultValue)
+{
+    return ZConfig(stateFile(), false).readNumEntry(Group, QLatin1String(key), defaultValue);
+}
+
+void SimulatedPhone::setState(const char *key, const QString &value)
+{
+    QDir().mkpath(QFileInfo(stateFile()).absolutePath());
+    ZConfig(stateFile()).writeEntry(Group, QLatin1String(key), value);
+}
+
+void SimulatedPhone::record(const QString &call)
+{
+    m_calls << call;
+    emit called(call);
+}
+
+void SimulatedPhone::invokeAction(const QString &action)
+{
+    record(QStringLiteral("AM_ActionData::invoke(%1)").arg(quoted(action)));
+}
+
+void SimulatedPhone::showMainMenu()
+{
+    record(QStringLiteral("AM_MainMenuInterface::ShowMainMenu()"));
+}
+
+void SimulatedPhone::composeMessage()
+{
+    record(QStringLiteral("ZSMS::composeMsg(\"\", \"\")"));
+}
+
+int SimulatedPhone::isAirplaneModeOn()
+{
+    return stateNumber(State::Airplane);
+}
+
+void SimulatedPhone::setAirplaneMode(bool on)
+{
+    record(QStringLiteral("SETUP_Utility::setAirplaneMode(%1)").arg(on ? "true" : "false"));
+    setState(State::Airplane, QString::number(on ? 1 : 0));
+}
+
+int SimulatedPhone::alertStyle()
+{
+    return stateNumber(State::AlertStyle, 0);
+}
+
+void SimulatedPhone::setActiveAlertStyle(int style)
+{
+    record(QStringLiteral("SETUP_Utility::setActiveAlertStyle(%1)").arg(style));
+    setState(State::AlertStyle, QString::number(style));
+}
+
+QString SimulatedPhone::themeValue(int element)
+{
+    if (element != ThemeWallpaper)
+        return QString();
+    return state(State::ThemeWallpaper);
+}
+
+int SimulatedPhone::keypadLockStatus()
+{
+    return stateNumber(State::KeypadLock);
+}
+
+int SimulatedPhone::phoneInCall()
+{
+    return stateNumber(State::InCall);
+}
+
+int SimulatedPhone::sliderStatus()
+{
+    return stateNumber(State::Slider);
+}
+
+void SimulatedPhone::lockKeyboard()
+{
+    record(QStringLiteral("UTIL_KeyboardLockClient::lockKeyboard()"));
+    setState(State::KeypadLock, QStringLiteral("1"));
+}
+
+void SimulatedPhone::unlockKeyboard()
+{
+    record(QStringLiteral("UTIL_KeyboardLockClient::unlockKeyboard()"));
+    setState(State::KeypadLock, QStringLiteral("0"));
+}
+
+void SimulatedPhone::mediaPause()
+{
+    record(QStringLiteral("IDLE_MediaPlayer_Client::sendPauseCmd()"));
+}
+
+void SimulatedPhone::mediaNext()
+{
+    record(QStringLiteral("IDLE_MediaPlayer_Client::sendNextCmd()"));
+}
+
+void SimulatedPhone::mediaPrevious()
+{
+    record(QStringLiteral("IDLE_MediaPlayer_Client::sendPrevCmd()"));
+}
+
+// The phone's Bluetooth stack announces itself with a marker file.
+void SimulatedPhone::bluetoothPowerOn()
+{
+    record(QStringLiteral("BT_PowerOn()"));
+    const QString marker = PhoneRoot::path(QStringLiteral("/tmp/BT.on"));
+    QDir().mkpath(QFileInfo(marker).absolutePath());
+    QFile file(marker);
+    file.open(QIODevice::WriteOnly);
+}
+
+void SimulatedPhone::bluetoothPowerOff()
+{
+    record(QStringLiteral("MBTAPI_CTRL_PowerOff()"));
+}
+
+void SimulatedPhone::makeCall(const QByteArray &number)
+{
+    record(QStringLiteral("PHONE_VoiceCallSender::makeCall(%1, 0)")
+               .arg(quoted(QString::fromLatin1(number))));
+}
+
+int SimulatedPhone::imei(QByteArray &imei)
+{
+    record(QStringLiteral("TAPI_ACCE_GetImei()"));
+    imei = state(State::Imei).toLatin1();
+    return imei.isEmpty() ? -1 : 0;
+}
+
+QByteArray SimulatedPhone::basebandVersion()
+{
+    record(QStringLiteral("TAPI_ACCE_GetBpVersionInfo()"));
+    return state(State::Baseband).toLatin1();
+}

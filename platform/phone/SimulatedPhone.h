@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/phone/PhoneServices.h"
+
+#include <QObject>
+#include <QStringList>
+
+// A phone for the PC: its state lives in a small settings file under the phone
+// root, so the desktop and the control command (another process) share it, and
+// every call the desktop makes is recorded and announced.
+class SimulatedPhone : public QObject, public PhoneServices
+{
+    Q_OBJECT
+public:
+    // Keys of the state file, group "Phone".
+    struct State
+    {
+        static const char *const Slider;        // 0 open, 1 closed
+        static const char *const KeypadLock;    // 0/1
+        static const char *const InCall;        // 0/1
+        static const char *const Airplane;      // 0/1
+        static const char *const AlertStyle;    // platform alert style number
+        static const char *const Imei;          // "" = query fails
+        static const char *const Baseband;      // baseband version text
+        static const char *const ThemeWallpaper; // theme element 10
+    };
+
+    explicit SimulatedPhone(QObject *parent = nullptr);
+
+    // The state file (under the phone root).
+    static QString stateFile();
+
+    // Read and change the state (the control command uses these too).
+    static QString state(const char *key, const QString &defaultValue = QString());
+    static int stateNumber(const char *key, int defaultValue = 0);
+    static void setState(const char *key, const QString &value);
+
+    // Every call so far, one text each, e.g. makeCall("5551234", 0).
+    QStringList calls() const { return m_calls; }
+    void clearCalls() { m_calls.clear(); }
+
+    void invokeAction(const QString &action) override;
+    void showMainMenu() override;
+    void composeMessage() override;
+    int isAirplaneModeOn() override;
+    void setAirplaneMode(bool on) override;
+    int alertStyle() override;
+    void setActiveAlertStyle(int style) override;
+    QString themeValue(int element) override;
+    int keypadLockStatus() override;
+    int phoneInCall() override;
+    int sliderStatus() override;
+    void lockKeyboard() override;
+    void unlockKeyboard() override;
+    void mediaPause() override;
+    void mediaNext() override;
+    void mediaPrevious() override;
+    void bluetoothPowerOn() override;
+    void bluetoothPowerOff() override;
+    void makeCall(const QByteArray &number) override;
+    int imei(QByteArray &imei) override;
+    QByteArray basebandVersion() override;
+
+signals:
+    void called(const QString &call);
+
+private:
+    void record(const QString &call);
+
+    QStringList m_calls;
+};

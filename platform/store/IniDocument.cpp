@@ -1,0 +1,243 @@
+#include "platform/store/IniDocument.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+IniDocument::IniDocument(const QByteArray &bytes)
+    : m_bytes(bytes)
+{
+}
+
+QSharedPointer<const IniDocument> IniDocument::parse(const QByteArray &bytes)
+{
+    QSharedPointer<IniDocument> doc(new IniDocument(bytes));
+    doc->index();
+    return doc;
+}
+
+QSharedPointer<const IniDocument> IniDocument::empty()
+{
+    static const QSharedPointer<const IniDocument> none = parse(QByteArray());
+    return none;
+}
+
+// One pass over the bytes; names and values stay views into m_bytes, so a
+// parse allocates only the index, never a string per line.
+void IniDocument::index()
+{
+    const char *d = m_bytes.constData();
+    const qsizetype n = m_bytes.size();
+    if (n > std::numeric_limits<qint32>::max())
+        return; // beyond any settings file: kept as bytes, nothing readable
+    m_entries.reserve(n / 32);
+
+    int section = -1; // -1: outside any readable group
+    bool eolKnown = false;
+    qsizetype pos = 0;
+    while (pos < n) {
+        const void *nl = std::memchr(d + pos, '\n', size_t(n - pos));
+        const qsizetype lineEnd = nl ? static_cast<const char *>(nl) - d : n;
+        const qsizetype next = nl ? lineEnd + 1 : n;
+        if (!eolKnown && nl) {
+            eolKnown = true;
+            if (lineEnd > pos && d[lineEnd - 1] == '\r')
+                m_eol = "\r\n";
+        }
+
+        qsizetype s = pos;
+        qsizetype e = lineEnd;
+        while (s < e && isBlank(d[s]))
+            ++s;
+        while (e > s && isBlank(d[e - 1]))
+            --e;
+
+        if (s < e) {
+            const char first = d[s];
+            if (first == '[') {
+                if (section >= 0)
+                    m_sections[section].endEntry = qint32(m_entries.size());
+                section = -1;
+                if (e - s >= 2 && d[e - 1] == ']') {
+                    const QByteArrayView name = view(s + 1, e - 1);
+                    section = qint32(m_sections.size());
+                    m_sections.append(Section{qint32(m_entries.size()), qint32(m_entries.size()), -1});
+                    const auto it = m_groupIndex.constFind(name);
+                    if (it == m_groupIndex.constEnd()) {
+                        m_groupIndex.insert(name, qint32(m_groups.size()));
+                        m_sectionGroup.append(qint32(m_groups.size()));
+                        m_groups.append(Group{name, section, section, qint32(next)});
+                    } else {
+                        Group &g = m_groups[it.value()];
+                        m_sections[g.lastSection].nextOfGroup = section;
+                        g.lastSection = section;
+                        g.insertAt = qint32(next);
+                        m_sectionGroup.append(it.value());
+                    }
+                }
+            } else if (first != '#' && first != ';' && section >= 0) {
+                const void *eqp = std::memchr(d + s, '=', size_t(e - s));
+                if (eqp) {
+                    const qsizetype eq = static_cast<const char *>(eqp) - d;
+                    qsizetype keyEnd = eq;
+                    while (keyEnd > s && isBlank(d[keyEnd - 1]))
+                        --keyEnd;
+                    if (keyEnd > s) {
+                        qsizetype valueStart = eq + 1;
+                        while (valueStart < e && isBlank(d[valueStart]))
+                            ++valueStart;
+                        m_entries.append(Entry{qint32(pos), qint32(next), qint32(eq), qint32(s),
+                                               qint32(keyEnd), qint32(valueStart), qint32(e)});
+                        m_groups[m_sectionGroup.at(section)].insertAt = qint32(next);
+                    }
+                }
+            }
+        }
+        pos = next;
+    }
+    if (section >= 0)
+        m_sections[section].endEntry = qint32(m_entries.size());
+}
+
+int IniDocument::groupOf(QByteArrayView name) const
+{
+    const auto it = m_groupIndex.constFind(name);
+    return it == m_groupIndex.constEnd() ? -1 : it.value();
+}
+
+int IniDocument::entryOf(int group, QByteArrayView key) const
+{
+    int found = -1;
+    for (qint32 s = m_groups.at(group).firstSection; s >= 0; s = m_sections.at(s).nextOfGroup) {
+        const Section &section = m_sections.at(s);
+        for (qint32 i = section.endEntry - 1; i >= section.firstEntry; --i) {
+            if (keyOf(m_entries.at(i)) == key) {
+                found = i;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+bool IniDocument::find(QByteArrayView group, QByteArrayView key, QByteArrayView *value) const
+{
+    const int g = groupOf(group);
+    const int i = g < 0 ? -1 : entryOf(g, key);
+    if (i < 0)
+        return false;
+    const Entry &e = m_entries.at(i);
+    *value = view(e.valueStart, e.valueEnd);
+    return true;
+}
+
+QStringList IniDocument::groupNames() const
+{
+    QStringList names;
+    names.reserve(m_groups.size());
+    for (const Group &g : m_groups)
+        names.append(QString::fromUtf8(g.name));
+    return names;
+}
+
+QByteArray IniDocument::rewrittenLine(const Entry &e, const QByteArray &value) const
+{
+    QByteArray line = view(e.lineStart, e.valueStart).toByteArray();
+    // "key =" with nothing after it: keep the spacing style of "key = value".
+    if (e.valueStart == e.valueEnd && e.valueStart == e.eq + 1 && e.eq > e.keyEnd)
+        line += ' ';
+    line += value;
+    line += view(e.valueEnd, e.next);
+    return line;
+}
+
+QByteArray IniDocument::applied(const QVector<Edit> &edits) const
+{
+    struct Piece
+    {
+        qsizetype from;
+        qsizetype to; // == from for an insertion
+        int order;
+        QByteArray text;
+    };
+    QVector<Piece> pieces;
+    QVector<QByteArray> newGroups;
+    QHash<QByteArray, QByteArray> newGroupBodies;
+
+    for (int i = 0; i < edits.size(); ++i) {
+        const Edit &edit = edits.at(i);
+        const int group = groupOf(edit.group);
+        if (group < 0) {
+            if (edit.remove)
+                continue;
+            if (!newGroupBodies.contains(edit.group))
+                newGroups.append(edit.group);
+            newGroupBodies[edit.group] += edit.key + " = " + edit.value + m_eol;
+            continue;
+        }
+        if (edit.remove) {
+            for (qint32 s = m_groups.at(group).firstSection; s >= 0; s = m_sections.at(s).nextOfGroup) {
+                const Section &section = m_sections.at(s);
+                for (qint32 e = section.firstEntry; e < section.endEntry; ++e) {
+                    const Entry &entry = m_entries.at(e);
+                    if (keyOf(entry) == QByteArrayView(edit.key))
+                        pieces.append(Piece{entry.lineStart, entry.next, i, QByteArray()});
+                }
+            }
+            continue;
+        }
+        const int e = entryOf(group, edit.key);
+        if (e >= 0) {
+            const Entry &entry = m_entries.at(e);
+            pieces.append(Piece{entry.lineStart, entry.next, i, rewrittenLine(entry, edit.value)});
+        } else {
+            const qsizetype at = m_groups.at(group).insertAt;
+            pieces.append(Piece{at, at, i, edit.key + " = " + edit.value + m_eol});
+        }
+    }
+
+    // Insertions at a line start belong to the section above that line, so they
+    // go before a replacement of the line itself.
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) {
+        if (a.from != b.from)
+            return a.from < b.from;
+        const bool aInsert = a.from == a.to;
+        const bool bInsert = b.from == b.to;
+        if (aInsert != bInsert)
+            return aInsert;
+        return a.order < b.order;
+    });
+
+    QByteArray out;
+    out.reserve(m_bytes.size() + 256);
+    const auto endLine = [&] {
+        if (!out.isEmpty() && !out.endsWith('\n'))
+            out += m_eol;
+    };
+    qsizetype cur = 0;
+    for (const Piece &p : pieces) {
+        out += view(cur, p.from);
+        if (p.from == p.to)
+            endLine();
+        out += p.text;
+        cur = p.to;
+    }
+    out += view(cur, m_bytes.size());
+
+    for (const QByteArray &name : newGroups) {
+        endLine();
+        if (!out.isEmpty() && !out.endsWith(m_eol + m_eol) && out != m_eol)
+            out += m_eol;
+        out += '[' + name + ']' + m_eol + newGroupBodies.value(name);
+    }
+    return out;
+}

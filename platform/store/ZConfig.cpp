@@ -1,0 +1,249 @@
+#include "platform/store/ZConfig.h"
+
+#include "platform/store/IniDocument.h"
+#include "platform/store/ZConfigCache.h"
+#include "platform/files/ZConfigFile.h"
+
+#include <QFile>
+#include <QVarLengthArray>
+#include <QVector>
+
+namespace {
+
+// The UTF-8 form of a group or key name for a lookup, without a heap
+// allocation for the usual short ASCII names: reads run on every clock tick.
+class Utf8Name
+{
+public:
+    explicit Utf8Name(const QString &name)
+    {
+        const qsizetype n = name.size();
+        if (n <= Inline) {
+            const QChar *c = name.constData();
+            qsizetype i = 0;
+            for (; i < n && c[i].unicode() < 0x80; ++i)
+                m_inline[i] = char(c[i].unicode());
+            if (i == n) {
+                m_view = QByteArrayView(m_inline, n);
+                return;
+            }
+        }
+        m_heap = name.toUtf8();
+        m_view = QByteArrayView(m_heap);
+    }
+    QByteArrayView view() const { return m_view; }
+
+private:
+    static constexpr qsizetype Inline = 64;
+    char m_inline[Inline];
+    QByteArray m_heap;
+    QByteArrayView m_view;
+};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool hasLineBreak(const QByteArray &text)
+{
+    return text.contains('\n') || text.contains('\r');
+}
+
+// Names that would read back as something else are refused: a group on one
+// line, a key that the reader would take for a header, a comment or a shorter key.
+bool isValidGroup(const QByteArray &group)
+{
+    return !hasLineBreak(group);
+}
+
+bool isValidKey(const QByteArray &key)
+{
+    if (key.isEmpty() || hasLineBreak(key) || key.contains('='))
+        return false;
+    if (isBlank(key.front()) || isBlank(key.back()))
+        return false;
+    return key.front() != '[' && key.front() != '#' && key.front() != ';';
+}
+
+// A value is one line of text, read back trimmed; store it in that form so
+// that this store reads what any later store will read. A line break from
+// outside (a file name, a program name) must not be able to start a new entry
+// or group, so it becomes a blank.
+QByteArray storableValue(QString value)
+{
+    value.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QByteArray bytes = value.toUtf8();
+    qsizetype s = 0;
+    qsizetype e = bytes.size();
+    while (s < e && isBlank(bytes.at(s)))
+        ++s;
+    while (e > s && isBlank(bytes.at(e - 1)))
+        --e;
+    return (s == 0 && e == bytes.size()) ? bytes : bytes.mid(s, e - s);
+}
+
+} // namespace
+
+struct ZConfig::Private
+{
+    QString path;
+    bool writable = true;
+    QSharedPointer<const IniDocument> document;
+    // Changes not yet on disk, one per group and key, in the order first made.
+    QVector<IniDocument::Edit> edits;
+
+    const IniDocument::Edit *pendingEdit(QByteArrayView group, QByteArrayView key) const
+    {
+        for (const IniDocument::Edit &e : edits) {
+            if (QByteArrayView(e.key) == key && QByteArrayView(e.group) == group)
+                return &e;
+        }
+        return nullptr;
+    }
+
+    // The stored value as UTF-8 bytes, valid while this store is unchanged;
+    // false when the group or key is missing.
+    bool lookup(const QString &group, const QString &key, QByteArrayView *value) const
+    {
+        const Utf8Name g(group);
+        const Utf8Name k(key);
+        if (!edits.isEmpty()) {
+            if (const IniDocument::Edit *e = pendingEdit(g.view(), k.view())) {
+                if (e->remove)
+                    return false;
+                *value = e->value;
+                return true;
+            }
+        }
+        return document->find(g.view(), k.view(), value);
+    }
+
+    void record(const QString &group, const QString &key, bool remove, const QByteArray &value)
+    {
+        // A read-only store never writes; dropping the change here also keeps
+        // its reads equal to what is on disk.
+        if (!writable)
+            return;
+        const QByteArray g = group.toUtf8();
+        const QByteArray k = key.toUtf8();
+        if (!isValidGroup(g) || !isValidKey(k))
+            return;
+        for (IniDocument::Edit &e : edits) {
+            if (e.key == k && e.group == g) {
+                e.remove = remove;
+                e.value = value;
+                return;
+            }
+        }
+        edits.append(IniDocument::Edit{g, k, value, remove});
+    }
+};
+
+ZConfig::ZConfig(const QString &path, bool writable)
+    : d(new Private)
+{
+    d->path = path;
+    d->writable = writable;
+    d->document = ZConfigCache::load(path).document;
+}
+
+ZConfig::~ZConfig()
+{
+    flush();
+}
+
+QString ZConfig::readEntry(const QString &group, const QString &key,
+                           const QString &defaultValue) const
+{
+    QByteArrayView value;
+    if (!d->lookup(group, key, &value))
+        return defaultValue;
+    return QString::fromUtf8(value);
+}
+
+int ZConfig::readNumEntry(const QString &group, const QString &key, int defaultValue) const
+{
+    QByteArrayView value;
+    if (!d->lookup(group, key, &value))
+        return defaultValue;
+    bool ok = false;
+    const int number = value.toInt(&ok, 10);
+    return ok ? number : defaultValue;
+}
+
+// Empty parts are dropped, so a missing key and an empty value both give an
+// empty list, and "a;;b;" gives "a", "b".
+QStringList ZConfig::readListEntry(const QString &group, const QString &key, QChar separator) const
+{
+    QByteArrayView value;
+    if (!d->lookup(group, key, &value))
+        return QStringList();
+    return QString::fromUtf8(value).split(separator, Qt::SkipEmptyParts);
+}
+
+void ZConfig::writeEntry(const QString &group, const QString &key, const QString &value)
+{
+    d->record(group, key, false, storableValue(value));
+}
+
+void ZConfig::writeEntry(const QString &group, const QString &key, int value)
+{
+    d->record(group, key, false, QByteArray::number(value));
+}
+
+void ZConfig::writeEntry(const QString &group, const QString &key, const char *value)
+{
+    writeEntry(group, key, QString::fromUtf8(value));
+}
+
+void ZConfig::removeEntry(const QString &group, const QString &key)
+{
+    d->record(group, key, true, QByteArray());
+}
+
+void ZConfig::getGroupsKeyList(QStringList &groups) const
+{
+    groups = d->document->groupNames();
+    for (const IniDocument::Edit &e : d->edits) {
+        if (e.remove || d->document->hasGroup(e.group))
+            continue;
+        const QString name = QString::fromUtf8(e.group);
+        if (!groups.contains(name))
+            groups.append(name);
+    }
+}
+
+bool ZConfig::flush()
+{
+    if (d->edits.isEmpty())
+        return true;
+
+    // Apply the changes to the file as it is now, not as it was when this store
+    // opened it: another store or program may have written other keys since.
+    const ZConfigCache::Snapshot current = ZConfigCache::load(d->path);
+    if (!current.readable)
+        return false; // never replace a file whose content we could not see
+    const QByteArray bytes = current.document->applied(d->edits);
+    if (bytes == current.document->bytes()) {
+        d->document = current.document;
+        d->edits.clear();
+        return true;
+    }
+
+    ZConfigFile::Stamp stamp;
+    if (!ZConfigFile::writeAtomically(QFile::encodeName(d->path), bytes, &stamp))
+        return false;
+    const QSharedPointer<const IniDocument> written = IniDocument::parse(bytes);
+    ZConfigCache::store(d->path, stamp, written);
+    d->document = written;
+    d->edits.clear();
+    return true;
+}
+
+QString ZConfig::path() const
+{
+    return d->path;
+}

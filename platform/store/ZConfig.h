@@ -1,0 +1,46 @@
+#pragma once
+
+// platform/store: the settings store, INI-style files read through a shared cache.
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The phone's settings store: a text file of [Group] sections holding
+// "key = value" lines. Construct one on a path, read or write, destroy it:
+// pending writes are on disk when the destructor returns. A missing or
+// unreadable file reads as empty. Group and key names are case-sensitive.
+class ZConfig
+{
+public:
+    explicit ZConfig(const QString &path, bool writable = true);
+    ~ZConfig();
+
+    ZConfig(const ZConfig &) = delete;
+    ZConfig &operator=(const ZConfig &) = delete;
+
+    QString readEntry(const QString &group, const QString &key,
+                      const QString &defaultValue = QString()) const;
+    int readNumEntry(const QString &group, const QString &key, int defaultValue = 0) const;
+    QStringList readListEntry(const QString &group, const QString &key, QChar separator) const;
+
+    void writeEntry(const QString &group, const QString &key, const QString &value);
+    void writeEntry(const QString &group, const QString &key, int value);
+    void writeEntry(const QString &group, const QString &key, const char *value);
+    void removeEntry(const QString &group, const QString &key);
+
+    // Names of all groups, in file order.
+    void getGroupsKeyList(QStringList &groups) const;
+
+    // Writes pending changes now (the destructor does it too). False when the
+    // file could not be written; the desktop never checks, tools may.
+    bool flush();
+
+    QString path() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,176 @@
+#include "platform/widgets/ZMainWidget.h"
+
+#include "platform/widgets/ZSoftKey.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+
+// The title strip: a darkened band over the background with the title on it.
+class HeaderStrip : public QWidget
+{
+public:
+    explicit HeaderStrip(ZMainWidget *owner) : QWidget(owner), m_owner(owner)
+    {
+        setObjectName(QStringLiteral("header"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 120));
+        p.setPen(QColor(40, 40, 40, 160));
+        p.drawLine(0, height() - 1, width(), height() - 1);
+        QFont f = font();
+        f.setPixelSize(qMax(8, height() - 7));
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        const QRect box = rect().adjusted(4, 0, -4, 0);
+        const QString title =
+            p.fontMetrics().elidedText(m_owner->getMainWidgetTitle(), Qt::ElideRight, box.width());
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, title);
+    }
+
+private:
+    ZMainWidget *m_owner;
+};
+
+} // namespace
+
+ZMainWidget::ZMainWidget(int headerType, QWidget *parent, const char *name, int flags)
+    : QWidget(parent), m_headerType(headerType)
+{
+    setObjectName(QString::fromLatin1(name ? name : "ZMainWidget"));
+    if (flags & ModalFlag)
+        setWindowModality(Qt::ApplicationModal);
+    m_header = new HeaderStrip(this);
+    relayout();
+}
+
+ZMainWidget::~ZMainWidget() = default;
+
+void ZMainWidget::setHeaderSize(int height)
+{
+    m_headerHeight = qMax(0, height);
+    relayout();
+}
+
+QRect ZMainWidget::contentRect() const
+{
+    return QRect(0, m_headerHeight, ScreenWidth, ContentHeight);
+}
+
+void ZMainWidget::setMainWidgetTitle(const QString &title)
+{
+    setWindowTitle(title);
+}
+
+QString ZMainWidget::getMainWidgetTitle() const
+{
+    return windowTitle();
+}
+
+void ZMainWidget::setContentWidget(QWidget *widget)
+{
+    if (m_content == widget)
+        return;
+    if (m_content)
+        m_content->hide();
+    m_content = widget;
+    if (widget) {
+        if (widget->parentWidget() != this)
+            widget->setParent(this);
+        widget->setGeometry(contentRect());
+        widget->lower();
+        widget->show();
+    }
+}
+
+QWidget *ZMainWidget::getContentWidget() const
+{
+    return m_content;
+}
+
+void ZMainWidget::setCSTWidget(QWidget *bar)
+{
+    if (m_bar == bar)
+        return;
+    if (m_bar)
+        m_bar->hide();
+    m_bar = bar;
+    if (bar) {
+        if (bar->parentWidget() != this)
+            bar->setParent(this);
+        bar->setGeometry(0, m_headerHeight + ContentHeight, ScreenWidth, SoftKeyHeight);
+        bar->raise();
+        bar->setVisible(!m_fullScreen);
+    }
+}
+
+QWidget *ZMainWidget::getCSTWidget() const
+{
+    return m_bar;
+}
+
+void ZMainWidget::setSoftKey(ZSoftKey *bar)
+{
+    setCSTWidget(bar);
+}
+
+ZSoftKey *ZMainWidget::getSoftKey() const
+{
+    return qobject_cast<ZSoftKey *>(m_bar.data());
+}
+
+void ZMainWidget::setScreenFSBA(const QPixmap &picture, int opacity, int mode)
+{
+    m_background = picture;
+    m_backgroundOpacity = qBound(0, opacity, 100);
+    m_backgroundMode = mode;
+    update();
+}
+
+void ZMainWidget::setFullScreenMode(bool on, bool repaintNow)
+{
+    m_fullScreen = on;
+    m_header->setVisible(!on);
+    if (m_bar)
+        m_bar->setVisible(!on);
+    if (repaintNow && isVisible())
+        repaint();
+    else
+        update();
+}
+
+bool ZMainWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::Paint) {
+        QPainter p(this);
+        p.setClipRegion(static_cast<QPaintEvent *>(event)->region());
+        p.fillRect(rect(), Qt::black);
+        if (!m_background.isNull()) {
+            p.setOpacity(m_backgroundOpacity / 100.0);
+            p.drawPixmap(0, 0, m_background);
+        }
+    } else if (event->type() == QEvent::WindowTitleChange) {
+        m_header->update();
+    }
+    return QWidget::event(event);
+}
+
+void ZMainWidget::relayout()
+{
+    setFixedSize(ScreenWidth, m_headerHeight + ContentHeight + SoftKeyHeight);
+    m_header->setGeometry(0, 0, ScreenWidth, m_headerHeight);
+    m_header->raise();
+    if (m_content)
+        m_content->setGeometry(contentRect());
+    if (m_bar) {
+        m_bar->setGeometry(0, m_headerHeight + ContentHeight, ScreenWidth, SoftKeyHeight);
+        m_bar->raise();
+    }
+}
