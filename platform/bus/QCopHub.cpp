@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QPointer>
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 const char ObjectPath[] = "/org/lumora/QCop";
 const char Interface[] = "org.lumora.QCop";
 const char Signal[] = "message";
+const char NamePrefix[] = "org.lumora.QCop.";
 
 QPointer<QCopHub> &hubPointer()
 {
@@ -44,7 +46,23 @@ QCopHub::QCopHub()
     if (hasBus()) {
         m_bus.connect(QString(), QLatin1String(ObjectPath), QLatin1String(Interface),
                       QLatin1String(Signal), this, SLOT(onBusMessage(QDBusMessage)));
+        // Watching the whole name space before the first look at the names:
+        // any change after that look arrives as a signal. Qt turns a
+        // trailing "*" into the bus's arg0namespace match, which takes the
+        // space's name without a final dot.
+        m_watcher = new QDBusServiceWatcher(QStringLiteral("org.lumora.QCop*"), m_bus,
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                &QCopHub::ownerChanged);
     }
+}
+
+void QCopHub::ownerChanged(const QString &name, const QString &, const QString &newOwner)
+{
+    if (newOwner.isEmpty())
+        m_owned.remove(name);
+    else
+        m_owned.insert(name);
 }
 
 bool QCopHub::hasBus() const
@@ -82,15 +100,27 @@ void QCopHub::detach(QCopChannel *listener)
         m_bus.interface()->unregisterService(QCopChannel::busName(listener->channel()));
 }
 
-bool QCopHub::isRegistered(const QByteArray &channel) const
+bool QCopHub::isRegistered(const QByteArray &channel)
 {
     if (m_listeners.contains(channel))
         return true;
     if (!hasBus())
         return false;
-    const QDBusReply<bool> reply =
-        m_bus.interface()->isServiceRegistered(QCopChannel::busName(channel));
-    return reply.isValid() && reply.value();
+    if (!m_ownedKnown) {
+        const QDBusReply<QStringList> names = m_bus.interface()->registeredServiceNames();
+        if (!names.isValid())
+            return false;
+        m_owned.clear();
+        for (const QString &name : names.value()) {
+            if (name.startsWith(QLatin1String(NamePrefix)))
+                m_owned.insert(name);
+        }
+        m_ownedKnown = true;
+    }
+    // Owner changes the bus has already handed over but the event loop has
+    // not delivered yet, such as those of our own (un)registrations.
+    QCoreApplication::sendPostedEvents(m_watcher, QEvent::MetaCall);
+    return m_owned.contains(QCopChannel::busName(channel));
 }
 
 bool QCopHub::send(const QByteArray &channel, const QByteArray &message, const QByteArray &data)

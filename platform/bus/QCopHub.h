@@ -5,13 +5,17 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 class QCopChannel;
 class QDBusMessage;
+class QDBusServiceWatcher;
 
 // The one object per process between the QCopChannel listeners and the session
 // bus: it owns the bus names of the channels listened to, sends the bus signal
-// and hands each message to the local listeners of its channel.
+// and hands each message to the local listeners of its channel. Which channels
+// other processes listen on is known from the bus's name-owner signals, so
+// asking costs no round trip (the desktop asks on every repaint).
 class QCopHub : public QObject
 {
     Q_OBJECT
@@ -24,7 +28,7 @@ public:
     void attach(QCopChannel *listener);
     void detach(QCopChannel *listener);
 
-    bool isRegistered(const QByteArray &channel) const;
+    bool isRegistered(const QByteArray &channel);
     bool send(const QByteArray &channel, const QByteArray &message, const QByteArray &data);
     // To the local listeners, before returning.
     void deliver(const QByteArray &channel, const QByteArray &message, const QByteArray &data);
@@ -35,6 +39,7 @@ public:
 
 private slots:
     void onBusMessage(const QDBusMessage &message);
+    void ownerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
 
 private:
     QCopHub();
@@ -42,4 +47,8 @@ private:
 
     QDBusConnection m_bus;
     QHash<QByteArray, QList<QCopChannel *>> m_listeners;
+    // Channel bus names that have an owner, once read from the bus.
+    QDBusServiceWatcher *m_watcher = nullptr;
+    QSet<QString> m_owned;
+    bool m_ownedKnown = false;
 };

@@ -117,7 +117,7 @@ void TestLaunch::execTest()
 void TestLaunch::alarmReachesLauncherAsSixteenBytes()
 {
     Peer launcher({QStringLiteral("listen"), QStringLiteral("/AM/Launcher")});
-    QCOMPARE(launcher.nextLine(), QByteArray("ready"));
+    QVERIFY(launcher.listening("/AM/Launcher"));
     Launcher(*m_phone).runExec(Launcher::AlarmId);
     QCOMPARE(launcher.nextLine(), QByteArray("launchApp ") + AlarmHex.toLatin1());
     // Nothing is queued for the launcher's channel.

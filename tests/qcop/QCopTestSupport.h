@@ -3,6 +3,8 @@
 // Shared by the QCop and ZMsg tests: a private bus, the peer process, and a
 // plain bus listener that sees every QCop signal without owning a channel name.
 
+#include "platform/bus/QCopChannel.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QElapsedTimer>
@@ -153,6 +155,13 @@ public:
         QByteArray line = m_process.readLine();
         line.chop(1);
         return line;
+    }
+    // A "listen" peer's "ready", and then this process seeing the peer's name
+    // on the bus: that news comes as a bus signal, a moment later.
+    bool listening(const QByteArray &channel)
+    {
+        return nextLine() == "ready"
+               && QTest::qWaitFor([&] { return QCopChannel::isRegistered(channel); });
     }
     // Lines printed so far, without waiting.
     QByteArray pending()

@@ -112,7 +112,7 @@ void TestQCop::registeredWhileAnotherProcessListens()
 
     Peer peer({QStringLiteral("listen"), QString::fromLatin1(channel)});
     QCOMPARE(peer.nextLine(), QByteArray("ready"));
-    QVERIFY(QCopChannel::isRegistered(channel));
+    QTRY_VERIFY(QCopChannel::isRegistered(channel));
 
     QVERIFY(QCopChannel::send(channel, "quit"));
     QCOMPARE(peer.nextLine(), QByteArray("quit "));

@@ -221,7 +221,7 @@ void TestZMsg::runningApplicationRemovesQueue()
     const QString path = tmp(QStringLiteral("qcop-msg-addrbk"));
     writeFile(path, record("EZX/Application/addrbk", "old()", QByteArray()));
     Peer peer({QStringLiteral("listen"), QStringLiteral("EZX/Application/addrbk")});
-    QCOMPARE(peer.nextLine(), QByteArray("ready"));
+    QVERIFY(peer.listening("EZX/Application/addrbk"));
 
     {
         ZMsg msg("EZX/Application/addrbk", "raise()");
@@ -321,7 +321,7 @@ void TestZMsg::launchAppCarriesUuidBytes()
 {
     QFETCH(bool, qtOperator);
     Peer launcher({QStringLiteral("listen"), QStringLiteral("/AM/Launcher")});
-    QCOMPARE(launcher.nextLine(), QByteArray("ready"));
+    QVERIFY(launcher.listening("/AM/Launcher"));
     {
         ZMsg msg("/AM/Launcher", "launchApp");
         if (qtOperator)
@@ -336,7 +336,7 @@ void TestZMsg::launchAppCarriesUuidBytes()
 void TestZMsg::eachSendDeliversDataSoFar()
 {
     Peer peer({QStringLiteral("listen"), QStringLiteral("UNS/Server")});
-    QCOMPARE(peer.nextLine(), QByteArray("ready"));
+    QVERIFY(peer.listening("UNS/Server"));
     ZMsg msg("UNS/Server", "removeItem(int,int)");
     PhoneData::writeInt32(msg, 0);
     msg.send();
