@@ -147,6 +147,19 @@ QString ZListBoxItem::text() const
     return QString();
 }
 
+QStringList ZListBoxItem::textLines() const
+{
+    QStringList lines;
+    for (const Cell &c : m_cells) {
+        if (c.kind != 'M')
+            continue;
+        for (const Line &line : c.lines)
+            lines.append(line.text);
+        break;
+    }
+    return lines;
+}
+
 bool ZListBoxItem::isCheckable() const
 {
     return std::any_of(m_cells.begin(), m_cells.end(),

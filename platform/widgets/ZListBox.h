@@ -44,6 +44,8 @@ public:
 
     // The first line of the first text cell.
     QString text() const;
+    // Every line of the first text cell.
+    QStringList textLines() const;
 
     // A row with a %R or %C cell can be checked.
     bool isCheckable() const;

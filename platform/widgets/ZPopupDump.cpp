@@ -1,11 +1,9 @@
 #include "platform/widgets/ZPopupDump.h"
 
-#include "platform/widgets/ZListBox.h"
 #include "platform/widgets/ZMainWidget.h"
 #include "platform/widgets/ZPopup.h"
 
 #include <QApplication>
-#include <QLabel>
 
 namespace ZPopupDump {
 
@@ -20,27 +18,6 @@ QList<ZPopup *> openPopups()
     return popups;
 }
 
-QString textOf(const QWidget *widget)
-{
-    if (!widget)
-        return QString();
-    if (auto *popup = qobject_cast<const ZPopup *>(widget))
-        return popup->title();
-    if (auto *list = qobject_cast<const ZListBox *>(widget)) {
-        QStringList rows;
-        for (int i = 0; i < list->count(); ++i)
-            rows.append(list->text(i));
-        return rows.join(QLatin1Char('\n'));
-    }
-    if (auto *label = qobject_cast<const QLabel *>(widget))
-        return label->text();
-    if (widget->objectName() == QLatin1String("popupTitle")) {
-        if (auto *popup = qobject_cast<const ZPopup *>(widget->window()))
-            return popup->title();
-    }
-    return ZWidgetDump::textOf(widget);
-}
-
 QList<ZWidgetDump::Entry> collect(const QWidget *window, const ZMainWidget *over)
 {
     QList<ZWidgetDump::Entry> entries;
@@ -51,7 +28,7 @@ QList<ZWidgetDump::Entry> collect(const QWidget *window, const ZMainWidget *over
     auto entryFor = [&](const QWidget *w) {
         ZWidgetDump::Entry e;
         e.name = w->objectName();
-        e.text = textOf(w);
+        e.text = ZWidgetDump::textOf(w);
         e.geometry = QRect(w->mapToGlobal(QPoint(0, 0)) - origin, w->size());
         e.visible = (w == window ? w->isVisible() : w->isVisibleTo(window) && window->isVisible())
                     && !w->size().isEmpty();

@@ -18,8 +18,4 @@ QList<ZPopup *> openPopups();
 // Without a main window, places are relative to the window's own corner.
 QList<ZWidgetDump::Entry> collect(const QWidget *window, const ZMainWidget *over = nullptr);
 
-// ZWidgetDump::textOf, plus the popup's own parts: the title bar's title, a
-// plain label's text, a list's rows one per line.
-QString textOf(const QWidget *widget);
-
 } // namespace ZPopupDump

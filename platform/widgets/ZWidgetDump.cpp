@@ -1,11 +1,15 @@
 #include "platform/widgets/ZWidgetDump.h"
 
 #include "platform/widgets/ZLabel.h"
+#include "platform/widgets/ZListBox.h"
 #include "platform/widgets/ZMainWidget.h"
+#include "platform/widgets/ZNumPickerDlg.h"
 #include "platform/widgets/ZOptionsMenu.h"
+#include "platform/widgets/ZPopup.h"
 #include "platform/widgets/ZSoftKey.h"
 
 #include <QJsonObject>
+#include <QLabel>
 
 namespace ZWidgetDump {
 
@@ -40,12 +44,37 @@ Entry entryFor(const QWidget *widget, const ZMainWidget *window)
     return e;
 }
 
+QString listText(const ZListBox *list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) {
+        const ZListBoxItem *row = list->item(i);
+        QString line = i == list->currentItem() ? QStringLiteral("> ") : QString();
+        if (row->isCheckable())
+            line += row->isChecked() ? QStringLiteral("(*) ") : QStringLiteral("( ) ");
+        rows.append(line + row->textLines().join(QStringLiteral(" / ")));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 QString textOf(const QWidget *widget)
 {
     if (auto *label = qobject_cast<const ZLabel *>(widget))
         return label->text();
+    if (auto *list = qobject_cast<const ZListBox *>(widget))
+        return listText(list);
+    if (auto *number = qobject_cast<const ZNumModule *>(widget))
+        return QString::number(number->getValue());
+    if (auto *popup = qobject_cast<const ZPopup *>(widget))
+        return popup->title();
+    if (auto *plain = qobject_cast<const QLabel *>(widget))
+        return plain->text();
+    if (widget->objectName() == QLatin1String("popupTitle")) {
+        if (auto *popup = qobject_cast<const ZPopup *>(widget->window()))
+            return popup->title();
+    }
     if (auto *bar = qobject_cast<const ZSoftKey *>(widget))
         return bar->shownText(ZSoftKey::LEFT) + QLatin1Char('|') + bar->shownText(ZSoftKey::RIGHT);
     if (auto *menu = qobject_cast<const ZOptionsMenu *>(widget)) {

@@ -27,7 +27,10 @@ QList<Entry> collect(const ZMainWidget *window);
 
 // The text a dump shows for one widget: a label's text, the soft keys'
 // shown texts as "left|right", a menu's item texts one per line, the
-// header's title; empty for pictures and plain widgets.
+// header's title, a popup's title (on the popup and its title bar), a plain
+// label's text, a number module's value, a list's rows one per line (the
+// lines of a row joined by " / ", the current row after "> ", a checkable
+// row's mark as "(*) " or "( ) "); empty for pictures and plain widgets.
 QString textOf(const QWidget *widget);
 
 // {"name", "x", "y", "w", "h", "visible", "text"} for each entry.

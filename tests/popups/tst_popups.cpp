@@ -8,10 +8,13 @@
 #include "platform/phone/ShellRunner.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/store/ZConfigCache.h"
+#include "platform/widgets/ZLabel.h"
 #include "platform/widgets/ZListBox.h"
 #include "platform/widgets/ZMessageDlg.h"
 #include "platform/widgets/ZNoticeDlg.h"
+#include "platform/widgets/ZNumPickerDlg.h"
 #include "platform/widgets/ZPopupDump.h"
+#include "platform/widgets/ZSingleSelectDlg.h"
 #include "popups/PhoneInfoNotice.h"
 #include "popups/zCalls.h"
 #include "popups/zProfile.h"
@@ -179,6 +182,11 @@ private slots:
     void messageDialogAnswers();
     void noticeClosesOnAKeyOrItsTimeout();
     void dumpListsAnOpenPopup();
+    void singleSelectChoosesOrCancels_data();
+    void singleSelectChoosesOrCancels();
+    void singleSelectDumpShowsCursorAndChoice();
+    void numberPickerKeys_data();
+    void numberPickerKeys();
 
     // --- dial popup
     void dialStartsWithTheTypedText();
@@ -403,11 +411,116 @@ void TestPopups::dumpListsAnOpenPopup()
         byName.insert(e.name, e);
     QCOMPARE(byName.value(QStringLiteral("zProfile")).text, QStringLiteral("Alert"));
     QCOMPARE(byName.value(QStringLiteral("ZListBox")).text,
-             QStringLiteral("Ring\nVib\nSilent\nRingVib\nVibRing"));
+             QStringLiteral("> (*) Ring\n( ) Vib\n( ) Silent\n( ) RingVib\n( ) VibRing"));
     QVERIFY(byName.value(QStringLiteral("ZListBox")).visible);
     QCOMPARE(byName.value(QStringLiteral("popupSoftKey")).text, QStringLiteral("Select|Cancel"));
     popup.hide();
     QVERIFY(!ZPopupDump::openPopups().contains(&popup));
+}
+
+void TestPopups::singleSelectChoosesOrCancels_data()
+{
+    QTest::addColumn<int>("preselected");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("checked");
+    QTest::newRow("centre, nothing preselected")
+        << -1 << QList<int>{PhoneKey::Center} << 1 << 0;
+    QTest::newRow("centre starts on the preselection")
+        << 2 << QList<int>{PhoneKey::Center} << 1 << 2;
+    QTest::newRow("left soft key takes the cursor's row")
+        << 2 << QList<int>{PhoneKey::Up, PhoneKey::SoftLeft} << 1 << 1;
+    QTest::newRow("right soft key keeps the preselection")
+        << 1 << QList<int>{PhoneKey::Down, PhoneKey::SoftRight} << 0 << 1;
+    QTest::newRow("red key, nothing marked") << -1 << QList<int>{PhoneKey::Red} << 0 << -1;
+    QTest::newRow("back key") << 0 << QList<int>{PhoneKey::Down, PhoneKey::Back} << 0 << 0;
+}
+
+void TestPopups::singleSelectChoosesOrCancels()
+{
+    QFETCH(int, preselected);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, result);
+    QFETCH(int, checked);
+    ZSingleSelectDlg dialog(QStringLiteral("Position"), QString());
+    QCOMPARE(dialog.objectName(), QStringLiteral("ZSingleSelectDlg"));
+    dialog.addItemsList({QStringLiteral("Up"), QStringLiteral("Down"), QStringLiteral("Left")});
+    if (preselected >= 0)
+        dialog.getListBox()->checkItem(preselected, true);
+    QVERIFY(runModal(dialog, [&] {
+        for (int k : keys)
+            key(dialog.getListBox(), k);
+    }));
+    QCOMPARE(dialog.result(), result);
+    QCOMPARE(dialog.getCheckedItemIndex(), checked);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(dialog.getListBox()->itemChecked(row), row == checked);
+}
+
+void TestPopups::singleSelectDumpShowsCursorAndChoice()
+{
+    ZSingleSelectDlg dialog(QStringLiteral("Clock"), QString());
+    dialog.addItemsList({QStringLiteral("Analog"), QStringLiteral("Digital"), QStringLiteral("Hide")});
+    dialog.getListBox()->checkItem(1, true);
+    dialog.showPopup();
+    key(dialog.getListBox(), PhoneKey::Down);
+    QMap<QString, QString> text;
+    for (const ZWidgetDump::Entry &e : ZPopupDump::collect(&dialog))
+        text.insert(e.name, e.text);
+    QCOMPARE(text.value(QStringLiteral("ZSingleSelectDlg")), QStringLiteral("Clock"));
+    QCOMPARE(text.value(QStringLiteral("ZListBox")),
+             QStringLiteral("( ) Analog\n(*) Digital\n> ( ) Hide"));
+    dialog.hide();
+}
+
+void TestPopups::numberPickerKeys_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("value");
+    const int ok = PhoneKey::SoftLeft;
+    const int centre = PhoneKey::Center;
+    auto digits = [](const char *text) {
+        QList<int> keys;
+        for (const char *c = text; *c; ++c)
+            keys << int(*c);
+        return keys;
+    };
+    QTest::newRow("up twice") << 5 << QList<int>{PhoneKey::Up, PhoneKey::Up, centre} << 1 << 7;
+    QTest::newRow("down stops at the minimum") << 1 << QList<int>{PhoneKey::Down, ok} << 1 << 1;
+    QTest::newRow("up stops at the maximum") << 300 << QList<int>{PhoneKey::Up, ok} << 1 << 300;
+    QTest::newRow("start above the maximum") << 500 << QList<int>{ok} << 1 << 300;
+    QTest::newRow("start below the minimum") << -4 << QList<int>{PhoneKey::Up, ok} << 1 << 2;
+    QTest::newRow("typed number") << 5 << digits("120") + QList<int>{centre} << 1 << 120;
+    QTest::newRow("a digit past the maximum starts anew")
+        << 5 << digits("359") + QList<int>{ok} << 1 << 9;
+    QTest::newRow("clear takes a digit back")
+        << 5 << digits("12") + QList<int>{PhoneKey::Clear, ok} << 1 << 1;
+    QTest::newRow("cancelled") << 5 << QList<int>{PhoneKey::Up, PhoneKey::SoftRight} << 0 << 6;
+    QTest::newRow("red key") << 5 << QList<int>{PhoneKey::Red} << 0 << 5;
+}
+
+void TestPopups::numberPickerKeys()
+{
+    QFETCH(int, start);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, result);
+    QFETCH(int, value);
+    ZNumPickerDlg picker(10, nullptr, "ZNumPickerDlg");
+    ZNumModule *module = picker.getNumModule();
+    module->setMaxValue(300);
+    module->setMinValue(1);
+    module->setValue(start);
+    module->setLabel(new ZLabel(QStringLiteral("minutes"), nullptr, nullptr, 0, 4), 0);
+    picker.setTitle(QStringLiteral("Interval"));
+    QVERIFY(runModal(picker, [&] {
+        for (int k : keys)
+            key(module, k);
+    }));
+    QCOMPARE(picker.result(), result);
+    QCOMPARE(picker.getNumValue(), value);
+    QCOMPARE(module->label()->text(), QStringLiteral("minutes"));
 }
 
 // ----------------------------------------------------------------- dial popup
