@@ -1,4 +1,5 @@
 #include "DesktopFixture.h"
+#include "TestBus.h"
 
 #include "platform/bus/QCopChannel.h"
 #include "platform/phone/ShellRunner.h"
@@ -41,6 +42,7 @@ class TestDesktop : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void barLayout_data();
     void barLayout();
     void unknownBarPositionKeepsPlaces();
@@ -73,6 +75,11 @@ private slots:
     void menuItemsFollowPhoneState();
     void quietTickRepaintsNothing();
 };
+
+void TestDesktop::initTestCase()
+{
+    TestBus::requirePrivate();
+}
 
 // Bar position x notes x date x clock x system information: where every
 // text goes, where the bar is, and the clock position written back.

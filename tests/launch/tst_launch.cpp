@@ -1,4 +1,5 @@
 #include "QCopTestSupport.h"
+#include "TestBus.h"
 
 #include "launch/Launcher.h"
 #include "launch/PhoneCommands.h"
@@ -62,16 +63,13 @@ private slots:
     void fixedCommands();
 
 private:
-    QCopTest::PrivateBus m_bus;
     QTemporaryDir *m_root = nullptr;
     SimulatedPhone *m_phone = nullptr;
 };
 
 void TestLaunch::initTestCase()
 {
-    QVERIFY2(m_bus.start(), "could not start a private dbus-daemon");
-    QVERIFY(QDBusConnection::sessionBus().isConnected());
-    QTest::qWait(20);
+    TestBus::requirePrivate();
 }
 
 void TestLaunch::init()

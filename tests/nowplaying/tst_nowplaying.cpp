@@ -1,4 +1,5 @@
 #include "QCopTestSupport.h"
+#include "TestBus.h"
 
 #include "desktop/DesktopContext.h"
 #include "desktop/DesktopWidgets.h"
@@ -149,18 +150,11 @@ private slots:
     void playerCommands();
     void musicKeyFindsPlayer_data();
     void musicKeyFindsPlayer();
-
-private:
-    QCopTest::PrivateBus m_bus;
 };
 
 void TestNowPlaying::initTestCase()
 {
-    QVERIFY2(m_bus.start(), "could not start a private dbus-daemon");
-    // Connect now and let the event loop run once: bus messages that arrive
-    // before it first runs could be overtaken by later ones.
-    QVERIFY(QDBusConnection::sessionBus().isConnected());
-    QTest::qWait(20);
+    TestBus::requirePrivate();
 }
 
 void TestNowPlaying::directoryAndTitle_data()

@@ -1,3 +1,5 @@
+#include "TestBus.h"
+
 #include "input/zMissed.h"
 #include "launch/Launcher.h"
 #include "platform/bus/PhoneDataStream.h"
@@ -168,6 +170,7 @@ class TestPopups : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     // --- the list box
     void listMovesWithinItsRows_data();
     void listMovesWithinItsRows();
@@ -232,6 +235,11 @@ private:
         return new zCalls(state, p.phone, p.icons, hooks);
     }
 };
+
+void TestPopups::initTestCase()
+{
+    TestBus::requirePrivate();
+}
 
 // ------------------------------------------------------------------ list box
 

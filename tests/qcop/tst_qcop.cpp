@@ -1,4 +1,5 @@
 #include "QCopTestSupport.h"
+#include "TestBus.h"
 
 #include "platform/bus/PhoneDataStream.h"
 #include "platform/bus/QCopChannel.h"
@@ -67,18 +68,11 @@ private slots:
     void readerRejectsBadPayloads_data();
     void readerRejectsBadPayloads();
     void readerReadsKeyMessage();
-
-private:
-    QCopTest::PrivateBus m_bus;
 };
 
 void TestQCop::initTestCase()
 {
-    QVERIFY2(m_bus.start(), "could not start a private dbus-daemon");
-    QVERIFY(QDBusConnection::sessionBus().isConnected());
-    // Qt holds incoming bus messages until the event loop first runs; later
-    // ones could overtake them, so let it run before anything is measured.
-    QTest::qWait(20);
+    TestBus::requirePrivate();
 }
 
 void TestQCop::busName_data()

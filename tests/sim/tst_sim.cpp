@@ -1,3 +1,5 @@
+#include "TestBus.h"
+
 #include "platform/bus/PhoneDataStream.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/store/ZConfig.h"
@@ -27,48 +29,11 @@ const QString DemoPhone = QStringLiteral(LUMORA_SOURCE_DIR "/data/demo-phone");
 const QString Backup = QStringLiteral(LUMORA_SOURCE_DIR "/data/ezxlumobackup.cfg");
 const QString SettingsFile = QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_lumora.cfg");
 
-// The programs run on a bus of their own: the simulator owns the phone's
-// channels, which must not leak into other tests sharing the session bus.
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted())
-            return;
-        QDeadlineTimer deadline(20000);
-        while (!m_daemon.canReadLine() && !deadline.hasExpired()
-               && m_daemon.state() == QProcess::Running)
-            m_daemon.waitForReadyRead(200);
-        m_address = m_daemon.readLine().trimmed();
-    }
-    ~PrivateBus()
-    {
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-    QByteArray address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QByteArray m_address;
-};
-
-PrivateBus *privateBus = nullptr;
-
 QProcessEnvironment offscreen()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("LUMORA_PHONE_ROOT"));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    if (privateBus && !privateBus->address().isEmpty()) {
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                   QString::fromLocal8Bit(privateBus->address()));
-    }
     return env;
 }
 
@@ -130,7 +95,6 @@ class TestSim : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
 
     void screenshotFollowsLayout_data();
     void screenshotFollowsLayout();
@@ -164,13 +128,8 @@ void TestSim::initTestCase()
 {
     QVERIFY2(QFileInfo(Simulator).isExecutable(), qPrintable(Simulator));
     QVERIFY2(QFileInfo(ControlProgram).isExecutable(), qPrintable(ControlProgram));
-    privateBus = new PrivateBus;
-}
-
-void TestSim::cleanupTestCase()
-{
-    delete privateBus;
-    privateBus = nullptr;
+    // The simulators started here own the phone's channels on this bus.
+    TestBus::requirePrivate();
 }
 
 bool TestSim::makePhone(QTemporaryDir &dir)
@@ -339,8 +298,6 @@ void TestSim::badOptionsAreRefused()
 // root, finds it there and its notice reaches the simulator's channel.
 void TestSim::controlReachesRunningSimulator()
 {
-    if (privateBus->address().isEmpty())
-        QSKIP("needs dbus-daemon for a bus of its own");
     QTemporaryDir dir;
     QVERIFY(makePhone(dir));
     const QString root = dir.path() + QStringLiteral("/phone");
@@ -365,7 +322,7 @@ void TestSim::controlReachesRunningSimulator()
         sim.waitForFinished();
         QFAIL(qPrintable(out + QString::fromLocal8Bit(sim.readAllStandardError())));
     }
-    QCOMPARE(SimRoot::readBusAddress(root), privateBus->address());
+    QCOMPARE(SimRoot::readBusAddress(root), qgetenv("DBUS_SESSION_BUS_ADDRESS"));
 
     QProcessEnvironment noBus = offscreen();
     noBus.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));

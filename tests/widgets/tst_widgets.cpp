@@ -1,3 +1,5 @@
+#include "TestBus.h"
+
 #include "platform/widgets/PhoneKeys.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/bus/QCopChannel.h"
@@ -168,6 +170,7 @@ class TestWidgets : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -206,6 +209,11 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_root;
 };
+
+void TestWidgets::initTestCase()
+{
+    TestBus::requirePrivate();
+}
 
 void TestWidgets::init()
 {

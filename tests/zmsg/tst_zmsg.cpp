@@ -1,4 +1,5 @@
 #include "QCopTestSupport.h"
+#include "TestBus.h"
 
 #include "platform/bus/PhoneDataStream.h"
 #include "platform/files/PhoneRoot.h"
@@ -120,17 +121,12 @@ private:
         return PhoneRoot::path(QStringLiteral("/tmp/") + name);
     }
 
-    QCopTest::PrivateBus m_bus;
     QTemporaryDir *m_root = nullptr;
 };
 
 void TestZMsg::initTestCase()
 {
-    QVERIFY2(m_bus.start(), "could not start a private dbus-daemon");
-    QVERIFY(QDBusConnection::sessionBus().isConnected());
-    // Qt holds incoming bus messages until the event loop first runs; later
-    // ones could overtake them, so let it run before anything is measured.
-    QTest::qWait(20);
+    TestBus::requirePrivate();
 }
 
 void TestZMsg::init()

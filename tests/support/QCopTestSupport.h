@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared by the QCop and ZMsg tests: a private bus, the peer process, and a
-// plain bus listener that sees every QCop signal without owning a channel name.
+// Shared by the tests that watch the bus: the peer process, and a plain bus
+// listener that sees every QCop signal without owning a channel name.
 
 #include "platform/bus/QCopChannel.h"
 
@@ -14,43 +14,6 @@
 #include <QTest>
 
 namespace QCopTest {
-
-// Each test program gets a bus of its own, so listeners of the other test
-// programs running at the same time (on "/AM/Launcher", say) cannot interfere.
-// Must be started before anything touches the session bus.
-class PrivateBus
-{
-public:
-    bool start()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000))
-            return false;
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_daemon.canReadLine() && timer.elapsed() < 5000)
-            m_daemon.waitForReadyRead(100);
-        const QByteArray address = m_daemon.readLine().trimmed();
-        if (address.isEmpty())
-            return false;
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        return true;
-    }
-    ~PrivateBus()
-    {
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(3000))
-                m_daemon.kill();
-            m_daemon.waitForFinished(1000);
-        }
-    }
-
-private:
-    QProcess m_daemon;
-};
 
 struct BusRecord
 {
