@@ -74,8 +74,9 @@ public:
         desktop = std::make_unique<ScreenX>(appDir() + "lumora",
                                             *static_cast<ZApplication *>(qApp), phone, clock);
         // The window becomes active (and the desktop focused) a moment later.
-        if (!QTest::qWaitForWindowActive(desktop.get()))
-            qWarning("the desktop window did not become active");
+        // Without that, every check of focus-dependent behaviour is void.
+        if (!QTest::qWaitForWindowActive(desktop.get()) || !desktop->hasFocus())
+            QTest::qFail("the desktop did not get the keyboard focus", __FILE__, __LINE__);
         return *desktop;
     }
 

@@ -41,7 +41,8 @@ public:
     }
 
     // Records that came before a marker sent now: every earlier signal of this
-    // process has reached the bus and come back once the marker has.
+    // process has reached the bus and come back once the marker has. Fails
+    // the running test when the marker does not come back.
     QList<BusRecord> settled()
     {
         const QString marker = QStringLiteral("marker-%1").arg(++m_markers);
@@ -66,7 +67,9 @@ public:
             }
             QTest::qWait(10);
         }
-        qWarning("marker never came back from the bus");
+        // Without the marker nothing is known: a "nothing was sent" check
+        // must not pass on a bus that delivers nothing.
+        QTest::qFail("the marker never came back from the bus", __FILE__, __LINE__);
         return {};
     }
 
