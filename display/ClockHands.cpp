@@ -64,8 +64,8 @@ void ClockHands::paint()
         if (Settings::read(settings, Am::Walltype) == Am::WalltypeClock) {
             const QString skinDir =
                 Settings::skinDir(m_context.appDir, Settings::read(settings, Am::WallclockSelected));
-            hourPath = skinDir + QLatin1Char('/') + AppFile::HourHand;
-            minutePath = skinDir + QLatin1Char('/') + AppFile::MinuteHand;
+            hourPath = Settings::skinPicture(skinDir, AppFile::HourHand);
+            minutePath = Settings::skinPicture(skinDir, AppFile::MinuteHand);
         } else {
             hourPath = m_context.appDir + AppFile::HourHand;
             minutePath = m_context.appDir + AppFile::MinuteHand;

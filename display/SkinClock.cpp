@@ -44,100 +44,139 @@ SkinClock::SkinClock(DesktopContext &context, DesktopWidgets &widgets, ClockStat
 {
 }
 
+namespace {
+
+bool isBinary(const ZConfig &skin)
+{
+    return Settings::read(skin, Skin::Screen::Binary) != Flag::No;
+}
+
+} // namespace
+
+std::array<SkinClock::Image, 8> SkinClock::imagesAt(const ZConfig &skin, const QString &skinDir,
+                                                    const QDateTime &moment)
+{
+    using namespace Skin::Digits;
+    std::array<Image, 8> images;
+    const auto set = [&](int n, const char *folder, const QString &name, const QString &group,
+                         bool spaced = false) {
+        images[n - 1] = {picturePath(skinDir, folder, name), group, spaced};
+    };
+    const QTime time = moment.time();
+    if (isBinary(skin)) {
+        set(1, "hour", QString::number(time.hour()), HourGroup);
+        set(2, "min", QString::number(time.minute()), MinGroup);
+        // Seconds share the minute pictures.
+        if (Settings::readFlag(skin, Skin::Screen::Secs))
+            set(3, "min", QString::number(time.second()), SecGroup);
+        return images;
+    }
+    if (Settings::readFlag(skin, Skin::Screen::DigitalClock)) {
+        set(1, "hour", tens(time.hour()), HourGroup);
+        set(2, "hour", units(time.hour()), HourGroup, true);
+        // The minute digits come from the hour folder too.
+        set(3, "hour", tens(time.minute()), MinGroup);
+        set(4, "hour", units(time.minute()), MinGroup, true);
+    }
+    if (Settings::readFlag(skin, Skin::Screen::Calendar)) {
+        const QDate date = moment.date();
+        set(5, "days", QString::number(date.dayOfWeek()), DayOfWeekGroup);
+        set(6, "day", tens(date.day()), DateGroup);
+        set(7, "day", units(date.day()), DateGroup, true);
+        set(8, "months", QString::number(date.month()), MonthGroup);
+    }
+    return images;
+}
+
 void SkinClock::readWallClock()
 {
     const QString skinDir = Settings::skinDir(m_context.appDir);
     const ZConfig skin(skinDir + AppFile::SkinSettings, false);
-    if (Settings::read(skin, Skin::Screen::Binary) == Flag::No)
-        digitLayout(skin, skinDir);
+    const QDateTime now = m_context.clock.now();
+    const auto images = imagesAt(skin, skinDir, now);
+    if (isBinary(skin))
+        binaryLayout(skin, now, images);
     else
-        binaryLayout(skin, skinDir);
+        digitLayout(skin, now, images);
 }
 
-void SkinClock::digitLayout(const ZConfig &skin, const QString &skinDir)
+void SkinClock::digitLayout(const ZConfig &skin, const QDateTime &now,
+                            const std::array<Image, 8> &images)
 {
     setInterval(DigitInterval);
-    const QDateTime now = m_context.clock.now();
     const bool redraw = m_state.redraw == Flag::Yes;
-    using namespace Skin::Digits;
+    const auto load = [&](int n) { show(n, PictureCache::load(images[n - 1].picture)); };
 
-    if (Settings::readFlag(skin, Skin::Screen::DigitalClock)) {
+    if (!images[0].picture.isEmpty()) {
         const int hour = now.time().hour();
         const int minute = now.time().minute();
         if (hour != m_state.lastHour || redraw) {
             m_state.lastHour = hour;
-            show(1, PictureCache::load(picturePath(skinDir, "hour", tens(hour))));
-            show(2, PictureCache::load(picturePath(skinDir, "hour", units(hour))));
+            load(1);
+            load(2);
         }
-        // The minute digits come from the hour folder too.
         if (minute != m_state.lastMinute || redraw) {
             m_state.lastMinute = minute;
-            show(3, PictureCache::load(picturePath(skinDir, "hour", tens(minute))));
-            show(4, PictureCache::load(picturePath(skinDir, "hour", units(minute))));
+            load(3);
+            load(4);
         }
-        place(1, skin, HourGroup);
-        place(2, skin, HourGroup, true);
-        place(3, skin, MinGroup);
-        place(4, skin, MinGroup, true);
+        for (int n = 1; n <= 4; ++n)
+            place(n, skin, images[n - 1]);
     } else {
         for (int n = 1; n <= 4; ++n)
             hide(n);
     }
 
-    if (Settings::readFlag(skin, Skin::Screen::Calendar)) {
+    if (!images[4].picture.isEmpty()) {
         const QDate date = now.date();
         if (date.dayOfWeek() != m_state.lastDayOfWeek || redraw) {
             m_state.lastDayOfWeek = date.dayOfWeek();
-            show(5, PictureCache::load(
-                        picturePath(skinDir, "days", QString::number(date.dayOfWeek()))));
+            load(5);
         }
         if (date.day() != m_state.lastDay || redraw) {
             m_state.lastDay = date.day();
-            show(6, PictureCache::load(picturePath(skinDir, "day", tens(date.day()))));
-            show(7, PictureCache::load(picturePath(skinDir, "day", units(date.day()))));
+            load(6);
+            load(7);
         }
         if (date.month() != m_state.lastMonth || redraw) {
             m_state.lastMonth = date.month();
-            show(8, PictureCache::load(
-                        picturePath(skinDir, "months", QString::number(date.month()))));
+            load(8);
         }
         m_state.redraw = Flag::No;
-        place(5, skin, DayOfWeekGroup);
-        place(6, skin, DateGroup);
-        place(7, skin, DateGroup, true);
-        place(8, skin, MonthGroup);
+        for (int n = 5; n <= 8; ++n)
+            place(n, skin, images[n - 1]);
     }
 }
 
-void SkinClock::binaryLayout(const ZConfig &skin, const QString &skinDir)
+void SkinClock::binaryLayout(const ZConfig &skin, const QDateTime &now,
+                             const std::array<Image, 8> &images)
 {
     setInterval(Settings::read(skin, Skin::Screen::Interval));
-    const QTime time = m_context.clock.now().time();
+    const QTime time = now.time();
     // This layout never clears the flag: every call loads its pictures again
     // (the cache keeps that from decoding them again).
     const bool redraw = m_state.redraw == Flag::Yes;
-    using namespace Skin::Digits;
+    const auto load = [&](int n) { show(n, PictureCache::load(images[n - 1].picture)); };
 
     if (time.hour() != m_state.lastHour || redraw) {
         m_state.lastHour = time.hour();
-        show(1, PictureCache::load(picturePath(skinDir, "hour", QString::number(time.hour()))));
+        load(1);
     }
     if (time.minute() != m_state.lastMinute || redraw) {
         m_state.lastMinute = time.minute();
-        show(2, PictureCache::load(picturePath(skinDir, "min", QString::number(time.minute()))));
+        load(2);
     }
-    if (Settings::readFlag(skin, Skin::Screen::Secs)) {
+    if (!images[2].picture.isEmpty()) {
         if (time.second() != m_state.lastSecond || redraw) {
             m_state.lastSecond = time.second();
-            show(3, PictureCache::load(
-                        picturePath(skinDir, "min", QString::number(time.second()))));
+            load(3);
         }
-        place(3, skin, SecGroup);
+        place(3, skin, images[2]);
     } else {
         hide(3);
     }
-    place(1, skin, HourGroup);
-    place(2, skin, MinGroup);
+    place(1, skin, images[0]);
+    place(2, skin, images[1]);
     for (int n = 4; n <= 8; ++n)
         hide(n);
 }
@@ -162,13 +201,13 @@ void SkinClock::show(int n, const QPixmap &picture)
         target->setPixmap(picture);
 }
 
-void SkinClock::place(int n, const ZConfig &skin, const QString &group, bool withSpace)
+void SkinClock::place(int n, const ZConfig &skin, const Image &at)
 {
     using namespace Skin::Digits;
-    int left = skin.readNumEntry(group, Skin::Key::Left, Left);
-    const int top = skin.readNumEntry(group, Skin::Key::Top, Top);
-    if (withSpace)
-        left += skin.readNumEntry(group, Skin::Key::Space, Space);
+    int left = skin.readNumEntry(at.group, Skin::Key::Left, Left);
+    const int top = skin.readNumEntry(at.group, Skin::Key::Top, Top);
+    if (at.spaced)
+        left += skin.readNumEntry(at.group, Skin::Key::Space, Space);
     const int header = m_widgets.desktop ? m_widgets.desktop->headerSize() : 0;
     ZImage *target = image(n);
     if (target && m_widgets.scrollPanel

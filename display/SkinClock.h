@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <array>
+
+class QDateTime;
 class QPixmap;
 class ZConfig;
 class ZImage;
@@ -24,14 +27,29 @@ public:
     // The interval readWallClock() last gave the clock timer (ms).
     int interval() const { return m_interval; }
 
+    // What image n (1..8) shows at a moment: its picture file and the group
+    // whose Left, Top (and Space, for a second digit) place it. An image
+    // without a picture is not shown by this skin. readWallClock() loads
+    // exactly these, so a skin's files can be checked against them.
+    struct Image
+    {
+        QString picture;
+        QString group;
+        bool spaced = false;
+    };
+    static std::array<Image, 8> imagesAt(const ZConfig &skin, const QString &skinDir,
+                                         const QDateTime &moment);
+
 private:
-    void digitLayout(const ZConfig &skin, const QString &skinDir);
-    void binaryLayout(const ZConfig &skin, const QString &skinDir);
+    void digitLayout(const ZConfig &skin, const QDateTime &now,
+                     const std::array<Image, 8> &images);
+    void binaryLayout(const ZConfig &skin, const QDateTime &now,
+                      const std::array<Image, 8> &images);
     void setInterval(int msecs);
     // Image n (1..8) shows the picture, skipped when it already does.
     void show(int n, const QPixmap &picture);
     // Image n at the group's (Left, Top + offset) in skin coordinates.
-    void place(int n, const ZConfig &skin, const QString &group, bool withSpace = false);
+    void place(int n, const ZConfig &skin, const Image &image);
     void hide(int n);
     ZImage *image(int n) const;
 

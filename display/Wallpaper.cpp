@@ -142,7 +142,7 @@ Wallpaper::Plan Wallpaper::plan()
         if (Settings::readFlag(*skin, Skin::Screen::Wallchanger) && !wall.isEmpty())
             p.background = phonePicture(wall);
         p.skinPicture =
-            skinDir + QLatin1Char('/') + Settings::read(*skin, Skin::Screen::Wallpaper);
+            Settings::skinPicture(skinDir, Settings::read(*skin, Skin::Screen::Wallpaper));
         if (m_hooks.readWallClock)
             m_hooks.readWallClock();
     } else if (p.mode == Am::WalltypeDefault) {
@@ -163,7 +163,7 @@ Wallpaper::Plan Wallpaper::plan()
     // The base goes under the bar only while the bar is on screen.
     if (m_iconBar.iconBarHidden == 0) {
         if (Flag::isOn(ownBase)) {
-            p.basePath = skinDir + QStringLiteral("/base.png");
+            p.basePath = Settings::skinPicture(skinDir, Skin::OwnBasePicture);
             p.basePos = QPoint(0, header + m_layout.barTop - 10);
         } else if (Flag::isOn(baseWanted) && upDown) {
             p.basePath = Settings::appPicture(
@@ -185,7 +185,7 @@ Wallpaper::Plan Wallpaper::plan()
                            .arg(header)
                            .arg(softKeys);
         if (p.mode == Am::WalltypeClock) {
-            p.facePath = skinDir + QLatin1Char('/') + Settings::read(*skin, Skin::Analog::Image);
+            p.facePath = Settings::skinPicture(skinDir, Settings::read(*skin, Skin::Analog::Image));
             p.facePos = QPoint(Settings::read(*skin, Skin::Analog::Left),
                                Settings::read(*skin, Skin::Analog::Top));
         }

@@ -69,6 +69,11 @@ QString Settings::skinFile(const QString &appDir)
     return skinDir(appDir) + AppFile::SkinSettings;
 }
 
+QString Settings::skinPicture(const QString &skinDir, const QString &name)
+{
+    return skinDir + QLatin1Char('/') + name;
+}
+
 QString Settings::currentSkin()
 {
     const ZConfig theme(themeFile(), false);

@@ -41,6 +41,8 @@ QString languageFile(const QString &appDir);
 QString skinDir(const QString &appDir);
 QString skinDir(const QString &appDir, const QString &skinName);
 QString skinFile(const QString &appDir);
+// A picture of the skin: skinDir + "/" + name.
+QString skinPicture(const QString &skinDir, const QString &name);
 
 // The current theme's folder as the phone names it (THEME_GROUP_LOG/CurrentSkin).
 QString currentSkin();

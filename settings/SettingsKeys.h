@@ -175,6 +175,10 @@ inline TextSetting text(int n) { return {Group, QStringLiteral("Note%1text").arg
 // skinFile (skinDir + "/settings.cfg").
 namespace Skin {
 
+// The skin's own base picture under the icon bar (SCREEN/OwnBase); its hands
+// are AppFile::HourHand and AppFile::MinuteHand in the skin's folder.
+inline const QString OwnBasePicture = QStringLiteral("base.png");
+
 // Group SCREEN: the skin's options.
 namespace Screen {
 inline const QString Group = QStringLiteral("SCREEN");

@@ -149,6 +149,23 @@ QStringList IniDocument::groupNames() const
     return names;
 }
 
+QStringList IniDocument::keyNames(QByteArrayView group) const
+{
+    QStringList names;
+    const int g = groupOf(group);
+    if (g < 0)
+        return names;
+    for (qint32 s = m_groups.at(g).firstSection; s >= 0; s = m_sections.at(s).nextOfGroup) {
+        const Section &section = m_sections.at(s);
+        for (qint32 i = section.firstEntry; i < section.endEntry; ++i) {
+            const QString name = QString::fromUtf8(keyOf(m_entries.at(i)));
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    return names;
+}
+
 QByteArray IniDocument::rewrittenLine(const Entry &e, const QByteArray &value) const
 {
     QByteArray line = view(e.lineStart, e.valueStart).toByteArray();

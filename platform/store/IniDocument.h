@@ -46,6 +46,8 @@ public:
     bool find(QByteArrayView group, QByteArrayView key, QByteArrayView *value) const;
     bool hasGroup(QByteArrayView group) const { return groupOf(group) >= 0; }
     QStringList groupNames() const;
+    // The distinct keys of a group, in file order.
+    QStringList keyNames(QByteArrayView group) const;
 
     // The file's bytes with the edits applied: changed values replace only the
     // value text of their line, new keys go after the last entry of their

@@ -216,6 +216,21 @@ void ZConfig::getGroupsKeyList(QStringList &groups) const
     }
 }
 
+void ZConfig::getKeyList(const QString &group, QStringList &keys) const
+{
+    const QByteArray name = group.toUtf8();
+    keys = d->document->keyNames(name);
+    for (const IniDocument::Edit &e : d->edits) {
+        if (e.group != name)
+            continue;
+        const QString key = QString::fromUtf8(e.key);
+        if (e.remove)
+            keys.removeAll(key);
+        else if (!keys.contains(key))
+            keys.append(key);
+    }
+}
+
 bool ZConfig::flush()
 {
     if (d->edits.isEmpty())

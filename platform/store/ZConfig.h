@@ -33,6 +33,8 @@ public:
 
     // Names of all groups, in file order.
     void getGroupsKeyList(QStringList &groups) const;
+    // Names of the keys of a group, in file order, new ones last.
+    void getKeyList(const QString &group, QStringList &keys) const;
 
     // Writes pending changes now (the destructor does it too). False when the
     // file could not be written; the desktop never checks, tools may.

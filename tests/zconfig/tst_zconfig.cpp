@@ -116,7 +116,7 @@ private slots:
     void rewriteKeepsUntouchedBytes_data();
     void rewriteKeepsUntouchedBytes();
     void sameStoreSeesItsOwnChanges();
-    void groupsInFileOrder();
+    void groupsAndKeysInFileOrder();
     void missingFileIsNotCreated();
     void readOnlyStoreNeverWrites();
     void writeSeenByOtherStoresAfterFlushOrDestroy();
@@ -428,15 +428,27 @@ void TestZConfig::sameStoreSeesItsOwnChanges()
     QCOMPARE(contents(path), QByteArray("[AM]\nIcons = 4\n"));
 }
 
-void TestZConfig::groupsInFileOrder()
+void TestZConfig::groupsAndKeysInFileOrder()
 {
     Phone phone;
     const QString path = phone.settingsPath();
-    put(path, "[B]\nx=1\n[A]\n[B]\ny=2\n[C]\n");
+    put(path, "[B]\nx=1\n[A]\n[B]\ny=2\nx=3\n[C]\n");
     ZConfig config(path);
     QStringList groups{"stale"};
     config.getGroupsKeyList(groups);
     QCOMPARE(groups, (QStringList{"B", "A", "C"}));
+    // A key repeated across sections of its group is listed once.
+    QStringList keys{"stale"};
+    config.getKeyList("B", keys);
+    QCOMPARE(keys, (QStringList{"x", "y"}));
+    config.getKeyList("A", keys);
+    QVERIFY(keys.isEmpty());
+    config.getKeyList("missing", keys);
+    QVERIFY(keys.isEmpty());
+    config.writeEntry("B", "z", "1");
+    config.removeEntry("B", "x");
+    config.getKeyList("B", keys);
+    QCOMPARE(keys, (QStringList{"y", "z"}));
 
     config.writeEntry("E", "k", "1");
     config.writeEntry("D", "k", "1");
