@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Reads a clock skin's folder as the desktop does and lists what would not
+// show as the author meant: pictures the settings ask for that are missing or
+// unreadable, elements placed off the screen without 321, a bad Interval,
+// text too large, keys the desktop never reads, flags that are not exactly
+// "Yes" or "No".
+namespace SkinCheck {
+
+struct Finding
+{
+    QString file;    // relative to the skin's folder
+    QString key;     // "GROUP/Key", "GROUP" or empty
+    QString problem;
+
+    // "file: key: problem"
+    QString line() const;
+};
+
+QList<Finding> check(const QString &skinDir);
+
+} // namespace SkinCheck

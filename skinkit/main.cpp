@@ -1,0 +1,117 @@
+// lumora-skin: a clock-skin author's kit.
+//   lumora-skin check DIR
+//   lumora-skin sheet DIR OUT.png [--times LIST] [--bar POSITIONS]
+#include "platform/application/ZApplication.h"
+#include "skinkit/SkinCheck.h"
+#include "skinkit/SkinSheet.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+const char Usage[] =
+    "Usage:\n"
+    "  lumora-skin check DIR\n"
+    "      Reads the clock skin in DIR as the desktop does and prints one line\n"
+    "      per problem (file: key: problem). Exit status 0 when there is none.\n"
+    "  lumora-skin sheet DIR OUT.png [--times LIST] [--bar POSITIONS]\n"
+    "      Draws the skin with the desktop at several moments into one\n"
+    "      labelled picture.\n"
+    "      --times  comma-separated HH:MM[:SS] or \"YYYY-MM-DD HH:MM[:SS]\"\n"
+    "               (default: 00:00, 09:05, 12:30, 23:59 and two other dates)\n"
+    "      --bar    comma-separated icon-bar positions: Top, Bottom, Up, Down,\n"
+    "               Left, Right (default: the skin's own)\n";
+
+int usage()
+{
+    std::fputs(Usage, stderr);
+    return 2;
+}
+
+void printLine(std::FILE *to, const QString &text)
+{
+    std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
+}
+
+int runCheck(const QStringList &args)
+{
+    if (args.size() != 1)
+        return usage();
+    if (!QFileInfo(args.first()).isDir()) {
+        printLine(stderr, QStringLiteral("lumora-skin: not a folder: ") + args.first());
+        return 2;
+    }
+    const QList<SkinCheck::Finding> findings = SkinCheck::check(args.first());
+    for (const SkinCheck::Finding &finding : findings)
+        printLine(stdout, finding.line());
+    printLine(stderr, findings.isEmpty()
+                          ? args.first() + QStringLiteral(": no problems found")
+                          : QStringLiteral("%1: %2 problem(s)").arg(args.first()).arg(findings.size()));
+    return findings.isEmpty() ? 0 : 1;
+}
+
+int runSheet(const QStringList &args, ZApplication &app)
+{
+    SkinSheet::Options options;
+    QStringList positional;
+    QString error;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1String("--times") || arg == QLatin1String("--bar")) {
+            if (i + 1 >= args.size())
+                return usage();
+            const QString value = args[++i];
+            if (arg == QLatin1String("--times")) {
+                const auto moments = SkinSheet::parseMoments(value, &error);
+                if (!moments) {
+                    printLine(stderr, QStringLiteral("lumora-skin: --times: ") + error);
+                    return 2;
+                }
+                options.moments = *moments;
+            } else {
+                const auto bars = SkinSheet::parseBars(value, &error);
+                if (!bars) {
+                    printLine(stderr, QStringLiteral("lumora-skin: --bar: ") + error);
+                    return 2;
+                }
+                options.bars = *bars;
+            }
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return usage();
+        } else {
+            positional << arg;
+        }
+    }
+    if (positional.size() != 2)
+        return usage();
+    options.skinDir = positional[0];
+    options.output = positional[1];
+    if (!SkinSheet::write(options, QCoreApplication::applicationDirPath(), app, &error)) {
+        printLine(stderr, QStringLiteral("lumora-skin: ") + error);
+        return 1;
+    }
+    printLine(stderr, QStringLiteral("Sheet: ") + options.output);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Nothing is shown on a screen: the sheet is drawn off-screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ZApplication app(argc, argv, ZApplication::GuiClient, QStringLiteral("Lumora"));
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("check"))
+        return runCheck(args);
+    if (command == QLatin1String("sheet"))
+        return runSheet(args, app);
+    return usage();
+}
