@@ -27,6 +27,14 @@ constexpr int Pitch = 30, RowHeight = 26, Left = 44;
 constexpr int HourTop = 88, MinTop = 122, SecTop = 156;
 } // namespace Binary
 
+// The album art block and the digits of "03", in screen pixels (the art block
+// sits in the content area, 20 px below the top of the screen).
+namespace Music {
+constexpr int ArtLeft = 20, ArtTop = 40, ArtSize = 104;
+constexpr int DigitWidth = 22, DigitHeight = 34;
+constexpr int ClockLeft = 20, ClockTop = 166, DigitSpace = 24, MinLeft = 80;
+} // namespace Music
+
 QImage flipCard(int digit)
 {
     using namespace Digit;
@@ -236,6 +244,81 @@ QImage binaryBase()
     return image;
 }
 
+// A warm lit digit on a dark plate, like a hi-fi display.
+QImage litDigit(int digit)
+{
+    using namespace Music;
+    QImage image = canvas(DigitWidth, DigitHeight);
+    QPainter p(&image);
+    prepare(p);
+    p.setPen(QPen(withAlpha(Palette::Sun, 60), 1));
+    p.setBrush(withAlpha(Palette::Ink, 200));
+    p.drawRoundedRect(QRectF(0.5, 0.5, DigitWidth - 1.0, DigitHeight - 1.0), 4, 4);
+    const QPainterPath glyph = centredText(QString::number(digit), font(26, true, true),
+                                           QPointF(DigitWidth / 2.0, DigitHeight / 2.0));
+    p.setPen(QPen(withAlpha(Palette::Coral, 90), 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(glyph);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Palette::Sun);
+    p.drawPath(glyph);
+    return image;
+}
+
+QImage musicWallpaper()
+{
+    using namespace Music;
+    QImage image(240, 320, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    prepare(p);
+    QLinearGradient night(0, 0, 0, 320);
+    night.setColorAt(0, Palette::Ink);
+    night.setColorAt(1, QColor(0x2A, 0x14, 0x1E));
+    p.fillRect(image.rect(), night);
+    QRadialGradient glow(QPointF(90, 100), 150);
+    glow.setColorAt(0, withAlpha(Palette::Coral, 50));
+    glow.setColorAt(1, withAlpha(Palette::Coral, 0));
+    p.fillRect(image.rect(), glow);
+
+    // A record half out of its sleeve, behind the album art.
+    const QPointF centre(ArtLeft + ArtSize - 6, ArtTop + ArtSize / 2.0);
+    const qreal r = ArtSize / 2.0 - 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x0B, 0x0A, 0x10));
+    p.drawEllipse(centre, r, r);
+    p.setBrush(Qt::NoBrush);
+    for (int i = 1; i < 9; ++i) {
+        p.setPen(QPen(withAlpha(Palette::Mist, 18 + (i % 2) * 14), 1));
+        p.drawEllipse(centre, r - 4 - i * 4, r - 4 - i * 4);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(Palette::Coral);
+    p.drawEllipse(centre, 11, 11);
+    p.setBrush(Palette::Ink);
+    p.drawEllipse(centre, 2, 2);
+
+    // The sleeve: a frame the art block fills.
+    const QRectF sleeve(ArtLeft - 6, ArtTop - 6, ArtSize + 12, ArtSize + 12);
+    p.setBrush(withAlpha(QColor(0, 0, 0), 110));
+    p.drawRoundedRect(sleeve.translated(2, 3), 5, 5);
+    p.setPen(QPen(withAlpha(Palette::Sun, 150), 1.5));
+    p.setBrush(QColor(0x1C, 0x16, 0x22));
+    p.drawRoundedRect(sleeve, 5, 5);
+
+    // The colon of the clock, and a rule over the lines below it.
+    p.setPen(Qt::NoPen);
+    p.setBrush(Palette::Sun);
+    const qreal colonX = (ClockLeft + DigitSpace + DigitWidth + MinLeft) / 2.0;
+    p.drawEllipse(QPointF(colonX, ClockTop + 11), 2.5, 2.5);
+    p.drawEllipse(QPointF(colonX, ClockTop + 23), 2.5, 2.5);
+    QLinearGradient rule(QPointF(ArtLeft, 0), QPointF(176, 0));
+    rule.setColorAt(0, withAlpha(Palette::Sun, 160));
+    rule.setColorAt(1, withAlpha(Palette::Sun, 0));
+    p.setPen(QPen(QBrush(rule), 1));
+    p.drawLine(QPointF(ArtLeft, 226.5), QPointF(176, 226.5));
+    return image;
+}
+
 } // namespace
 
 void drawDigitSkin(ArtSink &sink, const char *dir)
@@ -270,6 +353,15 @@ void drawBinarySkin(ArtSink &sink, const char *dir)
     // Minutes and seconds share these pictures.
     for (int m = 0; m <= 59; ++m)
         put(QStringLiteral("min/%1.png").arg(m), binaryRow(m, 6, Palette::Cyan));
+}
+
+void drawMusicSkin(ArtSink &sink, const char *dir)
+{
+    const QString root = QLatin1String("screen/") + QLatin1String(dir) + QLatin1Char('/');
+    const auto put = [&](const QString &name, const QImage &image) { sink.savePng(root + name, image); };
+    put(QStringLiteral("wallpaper.png"), musicWallpaper());
+    for (int d = 0; d <= 9; ++d)
+        put(QStringLiteral("hour/%1.png").arg(d), litDigit(d));
 }
 
 } // namespace SkinArt

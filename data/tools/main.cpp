@@ -40,6 +40,7 @@ int main(int argc, char **argv)
     DesktopArt::drawDesktop(sink);
     SkinArt::drawDigitSkin(sink, "01");
     SkinArt::drawBinarySkin(sink, "02");
+    SkinArt::drawMusicSkin(sink, "03");
     DesktopArt::drawTheme(sink, theme);
     IconArt::drawThemeIcons(sink, theme);
     IconArt::drawAppIcons(sink, theme);
