@@ -238,6 +238,7 @@ void TstShippedData::skinHasEveryPicture_data()
     QTest::newRow("01 months") << "01" << "months" << 1 << 12;
     QTest::newRow("02 hours") << "02" << "hour" << 0 << 23;
     QTest::newRow("02 minutes and seconds") << "02" << "min" << 0 << 59;
+    QTest::newRow("03 digits") << "03" << "hour" << 0 << 9;
 }
 
 void TstShippedData::skinHasEveryPicture()
@@ -275,6 +276,8 @@ void TstShippedData::skinPicturesStayOnScreen_data()
     QTest::newRow("02 hour") << "02" << "HOUR" << "hour/23.png" << false;
     QTest::newRow("02 minute") << "02" << "MIN" << "min/59.png" << false;
     QTest::newRow("02 second") << "02" << "SEC" << "min/59.png" << false;
+    QTest::newRow("03 hour") << "03" << "HOUR" << "hour/0.png" << true;
+    QTest::newRow("03 minute") << "03" << "MIN" << "hour/0.png" << true;
 }
 
 // Skin picture coordinates count from the top of the screen.
