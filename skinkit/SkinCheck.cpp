@@ -82,15 +82,14 @@ private:
                 return quoted(text) + QStringLiteral(" is not a flag: write exactly \"Yes\" or \"No\"");
             return QString();
         case Kind::BarPlace: {
-            const QStringList places{Skin::Screen::IconsTop, Skin::Screen::IconsBottom, Am::BarUp,
-                                     Am::BarDown, Am::BarLeft, Am::BarRight};
+            const QStringList places = SkinKeys::barPlaces();
             if (!places.contains(text))
                 return quoted(text) + QStringLiteral(" is not a bar position: write one of ")
                        + places.join(QStringLiteral(", "));
             return QString();
         }
         case Kind::Align: {
-            const QStringList aligns{Skin::Align::Left, Skin::Align::Right, Skin::Align::Center};
+            const QStringList aligns = SkinKeys::alignments();
             if (!aligns.contains(text))
                 return quoted(text) + QStringLiteral(" is not an alignment: write one of ")
                        + aligns.join(QStringLiteral(", "));

@@ -123,4 +123,15 @@ bool isGroup(const QString &group)
     return false;
 }
 
+QStringList barPlaces()
+{
+    return {Skin::Screen::IconsTop, Skin::Screen::IconsBottom, Am::BarUp, Am::BarDown,
+            Am::BarLeft, Am::BarRight};
+}
+
+QStringList alignments()
+{
+    return {Skin::Align::Left, Skin::Align::Right, Skin::Align::Center};
+}
+
 } // namespace SkinKeys

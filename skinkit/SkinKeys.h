@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Every key the desktop reads from a clock skin's settings.cfg and the kind of
 // value it takes, listed from the desktop's own key constants.
@@ -30,5 +31,10 @@ const QList<Rule> &all();
 // The rule of a key, or null for a key the desktop never reads.
 const Rule *find(const QString &group, const QString &key);
 bool isGroup(const QString &group);
+
+// The values a BarPlace key takes (SCREEN/Icons).
+QStringList barPlaces();
+// The values an Align key takes.
+QStringList alignments();
 
 } // namespace SkinKeys

@@ -10,6 +10,7 @@
 #include "platform/store/ZConfig.h"
 #include "settings/Settings.h"
 #include "sim/SimRoot.h"
+#include "skinkit/SkinKeys.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -214,8 +215,7 @@ std::optional<QList<QDateTime>> parseMoments(const QString &list, QString *error
 
 std::optional<QStringList> parseBars(const QString &list, QString *error)
 {
-    const QStringList places{Skin::Screen::IconsTop, Skin::Screen::IconsBottom, Am::BarUp,
-                             Am::BarDown, Am::BarLeft, Am::BarRight};
+    const QStringList places = SkinKeys::barPlaces();
     QStringList bars;
     for (const QString &item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         if (!places.contains(item.trimmed())) {
