@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DisplayWidgetSet.h"
+#include "TestFiles.h"
 #include "desktop/DesktopContext.h"
 #include "desktop/DesktopWidgets.h"
 #include "desktop/LayoutState.h"
@@ -50,33 +51,13 @@ public:
 
     QString appDir() const { return context.appDir; }
 
-    static void writeFile(const QString &path, const QByteArray &content)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-    }
     void writePhone(const QString &phonePath, const QByteArray &content)
     {
-        writeFile(PhoneRoot::path(phonePath), content);
+        TestFiles::writeFile(PhoneRoot::path(phonePath), content);
     }
     void writeApp(const QString &name, const QByteArray &content)
     {
-        writeFile(appDir() + name, content);
-    }
-    // A picture of one colour; an optional second colour fills the top half.
-    static void writePicture(const QString &path, const QSize &size, QColor colour,
-                             QColor topHalf = QColor())
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QImage image(size, QImage::Format_ARGB32);
-        image.fill(colour);
-        if (topHalf.isValid())
-            for (int y = 0; y < size.height() / 2; ++y)
-                for (int x = 0; x < size.width(); ++x)
-                    image.setPixelColor(x, y, topHalf);
-        QVERIFY(image.save(path, "PNG"));
+        TestFiles::writeFile(appDir() + name, content);
     }
     void setSettings(const QByteArray &amGroup)
     {

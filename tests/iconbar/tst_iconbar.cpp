@@ -15,6 +15,8 @@
 #include "platform/widgets/ZScrollPanel.h"
 #include "settings/Settings.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,25 +29,11 @@
 
 namespace {
 
+using TestFiles::writeFile;
+
 const QString Theme = QStringLiteral("/usr/theme/Test");
 const QColor ArrowColour(200, 0, 0);
 const QColor ProgramColour(0, 0, 200);
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-void writePicture(const QString &path, const QColor &colour, int size = 16)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QImage image(size, size, QImage::Format_RGB32);
-    image.fill(colour);
-    QVERIFY(image.save(path, "PNG"));
-}
 
 QColor centre(const QPixmap &picture)
 {
@@ -87,8 +75,8 @@ struct Desk
                   "[THEME_GROUP_LOG]\nCurrentSkin = " + Theme.toUtf8() + "\n");
         for (const char *name : {"mp_lft_arrw_p_nav", "mp_rt_arrw_p_nav", "mp_up_arrw_p_nav",
                                  "mp_dwn_arrw_p_nav"})
-            writePicture(PhoneRoot::path(Theme + "/" + name + ".png"), ArrowColour);
-        writePicture(PhoneRoot::path(Theme + "/prog.png"), ProgramColour);
+            TestFiles::writePicture(PhoneRoot::path(Theme + "/" + name + ".png"), {16, 16}, ArrowColour);
+        TestFiles::writePicture(PhoneRoot::path(Theme + "/prog.png"), {16, 16}, ProgramColour);
 
         context.reset(new DesktopContext{appDir, Language(appDir + "languages/en-us"), Theme,
                                          phone, clock, icons});
@@ -372,7 +360,7 @@ void TestIconBar::iconValue()
     Desk desk;
     const QColor green(0, 180, 0);
     if (!file.isEmpty())
-        writePicture(PhoneRoot::path(file), green);
+        TestFiles::writePicture(PhoneRoot::path(file), {16, 16}, green);
     {
         ZConfig settings(Settings::settingsPath());
         settings.writeEntry(QStringLiteral("AM"), QStringLiteral("Icons"), 1);
@@ -483,9 +471,9 @@ void TestIconBar::remoteLayout()
     QFETCH(QPoint, track);
     Desk desk;
     desk.setPrograms(5);
-    writePicture(PhoneRoot::path(Theme + "/media_player_std.png"), Qt::yellow);
+    TestFiles::writePicture(PhoneRoot::path(Theme + "/media_player_std.png"), {16, 16}, Qt::yellow);
     for (const char *name : {"mp_prev_unp_nav", "mp_play_unp_nav", "mp_next_unp_nav"})
-        writePicture(PhoneRoot::path(Theme + "/" + name + ".png"), Qt::cyan);
+        TestFiles::writePicture(PhoneRoot::path(Theme + "/" + name + ".png"), {16, 16}, Qt::cyan);
     desk.layout.barPosition = position;
     if (position == QLatin1String("Left")) {
         desk.layout.iconLeft = {0, 10, 10, 10, 10, 10};
@@ -494,8 +482,9 @@ void TestIconBar::remoteLayout()
     desk.music.nowPlayingOn = 1;
     desk.music.activePlayer = player;
     // Rockbox's thumbnail falls back to its own picture.
-    writePicture(PhoneRoot::path(QStringLiteral("/mmc/mmca1/.system/QTDownLoad/rockbox/rockbox_usr.png")),
-                 Qt::magenta);
+    TestFiles::writePicture(
+        PhoneRoot::path(QStringLiteral("/mmc/mmca1/.system/QTDownLoad/rockbox/rockbox_usr.png")),
+        {16, 16}, Qt::magenta);
     desk.state.noSelection = 0;
     desk.bar->reloadIcons();
 

@@ -1,5 +1,6 @@
 #include "QCopTestSupport.h"
 #include "TestBus.h"
+#include "TestFiles.h"
 
 #include "launch/Launcher.h"
 #include "launch/PhoneCommands.h"
@@ -22,9 +23,7 @@ const QString AlarmHex = QStringLiteral("6aff7618c94048d9ad3b3106d9a884c2");
 
 void writeRegistry(const QByteArray &bytes)
 {
-    QFile file(PhoneRoot::path(QStringLiteral("/tmp/AMmenu")));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    TestFiles::writeFile(PhoneRoot::path(QStringLiteral("/tmp/AMmenu")), bytes);
 }
 
 QStringList launchesOf(const QList<BusRecord> &records)

@@ -19,6 +19,8 @@
 #include "platform/widgets/ZScrollPanel.h"
 #include "settings/Settings.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,24 +36,10 @@ using QCopTest::BusSpy;
 
 namespace {
 
+using TestFiles::writeFile;
+
 const QString AlbumFolder = QStringLiteral("/mmc/mmca1/Music/Album/");
 const QString RockboxUser = QStringLiteral("/mmc/mmca1/.system/QTDownLoad/rockbox/rockbox_usr.png");
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-void writePicture(const QString &path, const QColor &colour)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QImage image(40, 40, QImage::Format_RGB32);
-    image.fill(colour);
-    QVERIFY(image.save(path));
-}
 
 QPixmap solid(const QColor &colour)
 {
@@ -206,11 +194,11 @@ void TestNowPlaying::thumbnailLoadOrder()
     Desk desk;
     desk.setTrack("/MMC/Music/Album/01 Song.mp3\n");
     if (rockboxPicture)
-        writePicture(desk.phonePath(RockboxUser), Qt::magenta);
+        TestFiles::writePicture(desk.phonePath(RockboxUser), {40, 40}, Qt::magenta);
     if (folder)
-        writePicture(desk.phonePath(AlbumFolder + "folder.jpg"), Qt::green);
+        TestFiles::writePicture(desk.phonePath(AlbumFolder + "folder.jpg"), {40, 40}, Qt::green);
     if (cover)
-        writePicture(desk.phonePath(AlbumFolder + "cover.jpg"), Qt::blue);
+        TestFiles::writePicture(desk.phonePath(AlbumFolder + "cover.jpg"), {40, 40}, Qt::blue);
     desk.bar.iconPixmaps[1] = solid(Qt::gray);
 
     desk.nowPlaying->getTrackInfo();
@@ -228,7 +216,7 @@ void TestNowPlaying::phonePlayerLeavesTrackAlone()
 {
     Desk desk;
     desk.setTrack("/MMC/Music/Album/01 Song.mp3\n");
-    writePicture(desk.phonePath(AlbumFolder + "cover.jpg"), Qt::blue);
+    TestFiles::writePicture(desk.phonePath(AlbumFolder + "cover.jpg"), {40, 40}, Qt::blue);
     desk.music.activePlayer = 1;
     desk.bar.iconPixmaps[1] = solid(Qt::gray);
     desk.widgets.trackLabel->setText(QStringLiteral("before"));
@@ -259,9 +247,9 @@ void TestNowPlaying::albumArt()
     QFETCH(bool, cover);
     Desk desk;
     desk.setTrack("/MMC/Music/Album/01 Song.mp3\n");
-    writePicture(desk.phonePath(AlbumFolder + "folder.jpg"), Qt::green);
+    TestFiles::writePicture(desk.phonePath(AlbumFolder + "folder.jpg"), {40, 40}, Qt::green);
     if (cover)
-        writePicture(desk.phonePath(AlbumFolder + "cover.jpg"), Qt::blue);
+        TestFiles::writePicture(desk.phonePath(AlbumFolder + "cover.jpg"), {40, 40}, Qt::blue);
     std::unique_ptr<QCopChannel> running;
     if (!rockbox.isEmpty())
         running.reset(new QCopChannel(rockbox));
@@ -332,7 +320,7 @@ void TestNowPlaying::updateMusic()
     }
     writeFile(desk.context->appDir + "/screen/07/settings.cfg", skin);
     desk.setTrack("/MMC/Music/Album/01 Song.mp3\n");
-    writePicture(desk.phonePath(AlbumFolder + "cover.jpg"), Qt::blue);
+    TestFiles::writePicture(desk.phonePath(AlbumFolder + "cover.jpg"), {40, 40}, Qt::blue);
     std::unique_ptr<QCopChannel> running;
     if (rockbox)
         running.reset(new QCopChannel(NowPlaying::RockboxPortrait));
@@ -391,7 +379,7 @@ void TestNowPlaying::badTrackFile()
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path));
     }
-    writePicture(desk.phonePath(RockboxUser), Qt::magenta);
+    TestFiles::writePicture(desk.phonePath(RockboxUser), {40, 40}, Qt::magenta);
     QCopChannel running(NowPlaying::RockboxPortrait);
 
     // None of these may block or fail; a FIFO with no writer would hang here.

@@ -2,6 +2,8 @@
 #include "platform/files/PhoneRoot.h"
 #include "settings/Settings.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,11 +19,7 @@ const QString System = QStringLiteral("/usr/data_resource/preloadapps/SysRegistr
 
 void writePhoneFile(const QString &phonePath, const QByteArray &bytes)
 {
-    const QString path = PhoneRoot::path(phonePath);
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
+    TestFiles::writeFile(PhoneRoot::path(phonePath), bytes);
 }
 
 QByteArray readSnapshot()

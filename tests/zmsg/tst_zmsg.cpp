@@ -6,6 +6,8 @@
 #include "platform/bus/QCopChannel.h"
 #include "platform/bus/ZMsg.h"
 
+#include "TestFiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -21,6 +23,8 @@ using QCopTest::BusSpy;
 using QCopTest::Peer;
 
 namespace {
+
+using TestFiles::writeFile;
 
 const QString AlarmId = QStringLiteral("{6aff7618-c940-48d9-ad3b-3106d9a884c2}");
 
@@ -47,13 +51,6 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 void setAge(const QString &path, int seconds)
