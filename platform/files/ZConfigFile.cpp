@@ -17,11 +17,8 @@ namespace {
 // Far beyond any settings file; protects memory from a runaway file.
 constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
-// Largest timestamp granularity of the filesystems the phone mounts (FAT on
-// the memory card: 2 s), plus slack for the kernel's coarse clock.
-constexpr qint64 RecentNs = 3'000'000'000LL;
-
 qint64 granularity = 1;
+Clock clock;
 
 qint64 nanoseconds(const timespec &t)
 {
@@ -42,6 +39,15 @@ Stamp fromStat(const struct stat &st)
     s.mtimeNs = coarse(nanoseconds(st.st_mtim));
     s.ctimeNs = coarse(nanoseconds(st.st_ctim));
     return s;
+}
+
+qint64 now()
+{
+    if (clock)
+        return clock();
+    timespec t;
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return nanoseconds(t);
 }
 
 Status statusOfErrno()
@@ -145,9 +151,12 @@ Status read(const QByteArray &path, QByteArray *bytes, Stamp *out)
 
 bool isRecent(const Stamp &s)
 {
-    timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return nanoseconds(now) < qMax(s.mtimeNs, s.ctimeNs) + RecentNs;
+    return now() < qMax(s.mtimeNs, s.ctimeNs) + RecentNs;
+}
+
+void setClock(Clock c)
+{
+    clock = std::move(c);
 }
 
 void setTimestampGranularity(qint64 nanoseconds)

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 #include <sys/types.h>
 
 // File access of the settings store: reading with an identity stamp, and the
@@ -39,7 +41,17 @@ Status read(const QByteArray &path, QByteArray *bytes, Stamp *out);
 // True while another write could still leave the file with this very stamp:
 // timestamps are coarse (a kernel tick, one or two seconds on some flash and
 // card filesystems), so a recent stamp proves nothing about the content.
+// Recent is younger than RecentNs: the largest granularity of the phone's
+// filesystems (FAT on the memory card: 2 s), plus slack for the kernel's
+// coarse clock.
+constexpr qint64 RecentNs = 3'000'000'000LL;
 bool isRecent(const Stamp &s);
+
+// The clock isRecent compares with: nanoseconds since the epoch, as file times
+// are. An empty function (the default) is the system's real-time clock; tests
+// put one that runs ahead, so their files count as settled without waiting.
+using Clock = std::function<qint64()>;
+void setClock(Clock clock);
 
 // Makes stamps as coarse as on the phone's flash filesystems (for example
 // 1'000'000'000 for whole seconds), so tests on a host with fine timestamps

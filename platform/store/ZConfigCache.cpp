@@ -28,6 +28,7 @@ struct Cache
     QMutex mutex;
     QHash<QString, Entry> entries;
     quint64 clock = 0;
+    quint64 reads = 0;
 };
 
 Cache &cache()
@@ -91,6 +92,7 @@ Snapshot load(const QString &path)
 
     QByteArray bytes;
     ZConfigFile::Stamp readStamp;
+    ++c.reads;
     status = ZConfigFile::read(nativePath, &bytes, &readStamp);
     if (status != ZConfigFile::Status::Ok)
         return unusable(c, path, status);
@@ -116,6 +118,13 @@ void clear()
     Cache &c = cache();
     QMutexLocker lock(&c.mutex);
     c.entries.clear();
+}
+
+quint64 fileReads()
+{
+    Cache &c = cache();
+    QMutexLocker lock(&c.mutex);
+    return c.reads;
 }
 
 } // namespace ZConfigCache

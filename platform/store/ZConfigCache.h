@@ -30,4 +30,8 @@ void store(const QString &path, const ZConfigFile::Stamp &stamp,
 // Drops every entry (tests, benchmarks).
 void clear();
 
+// How many times load() has read a file's bytes, rather than answering from
+// the stamp alone: tells a test which way a load went.
+quint64 fileReads();
+
 } // namespace ZConfigCache

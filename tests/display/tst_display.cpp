@@ -6,9 +6,27 @@
 #include "display/SystemInfoLines.h"
 #include "display/WallChanger.h"
 #include "display/Wallpaper.h"
+#include "platform/files/ZConfigFile.h"
 
 #include <QMovie>
 #include <QtTest>
+
+namespace {
+
+// While it lives, the files' clock runs a minute ahead: every file written so
+// far counts as settled, so a picture that did not change is known by its
+// stamp alone, as it would be a few seconds later.
+struct SettledFiles
+{
+    SettledFiles()
+    {
+        ZConfigFile::setClock([] { return QDateTime::currentMSecsSinceEpoch() * 1'000'000 + Minute; });
+    }
+    ~SettledFiles() { ZConfigFile::setClock({}); }
+    static constexpr qint64 Minute = 60'000'000'000LL;
+};
+
+} // namespace
 
 class tst_Display : public QObject
 {
@@ -62,8 +80,9 @@ private slots:
     void recomposesOnlyOnChange();
 
 private:
-    // Pictures written once and left to age: a file changed in the last few
-    // seconds never counts as unchanged, so the skip paths need older ones.
+    // Pictures written once, before the case: a file changed in the last few
+    // seconds never counts as unchanged, so the skip paths need older ones
+    // (see SettledFiles).
     QTemporaryDir m_old;
     QString oldPicture(const QString &name) const { return m_old.filePath(name); }
     static void link(const QString &target, const QString &at)
@@ -76,11 +95,10 @@ private:
 
 void tst_Display::initTestCase()
 {
-    DisplayFixture::writePicture(oldPicture("hhand.png"), {5, 41}, Qt::transparent, Qt::red);
-    DisplayFixture::writePicture(oldPicture("mhand.png"), {5, 61}, Qt::transparent, Qt::blue);
-    DisplayFixture::writePicture(oldPicture("wp.png"), {240, 370}, Qt::blue);
-    DisplayFixture::writePicture(oldPicture("face.png"), {40, 40}, Qt::green);
-    QTest::qSleep(3200);
+    TestFiles::writePicture(oldPicture("hhand.png"), {5, 41}, Qt::transparent, Qt::red);
+    TestFiles::writePicture(oldPicture("mhand.png"), {5, 61}, Qt::transparent, Qt::blue);
+    TestFiles::writePicture(oldPicture("wp.png"), {240, 370}, Qt::blue);
+    TestFiles::writePicture(oldPicture("face.png"), {40, 40}, Qt::green);
 }
 
 // ---- Clock texts ----------------------------------------------------------
@@ -451,8 +469,8 @@ void tst_Display::handsCentredOnFace()
 {
     DisplayFixture f(QDateTime(QDate(2008, 5, 9), QTime(15, 0)));
     f.setSettings("Walltype = Default\n");
-    DisplayFixture::writePicture(f.appDir() + "hhand.png", {5, 41}, Qt::transparent, Qt::red);
-    DisplayFixture::writePicture(f.appDir() + "mhand.png", {5, 61}, Qt::transparent, Qt::blue);
+    TestFiles::writePicture(f.appDir() + "hhand.png", {5, 41}, Qt::transparent, Qt::red);
+    TestFiles::writePicture(f.appDir() + "mhand.png", {5, 61}, Qt::transparent, Qt::blue);
     QPixmap wall(240, 370);
     wall.fill(Qt::white);
     f.wallpaper.wallPixmap = wall;
@@ -473,6 +491,7 @@ void tst_Display::handsNotRedrawnWhenNothingMoved()
     DisplayFixture f(QDateTime(QDate(2008, 5, 9), QTime(15, 0, 5)));
     link(oldPicture("hhand.png"), f.appDir() + "hhand.png");
     link(oldPicture("mhand.png"), f.appDir() + "mhand.png");
+    const SettledFiles settled;
     QPixmap wall(240, 370);
     wall.fill(Qt::white);
     f.wallpaper.wallPixmap = wall;
@@ -577,9 +596,9 @@ void tst_Display::binarySkinWithoutSeconds()
     f.writeApp("/screen/bin/settings.cfg",
                "[SCREEN]\nBinary = Yes\nSecs = No\nInterval = 750\n"
                "[HOUR]\nLeft = 10\nTop = 40\n[MIN]\nLeft = 10\nTop = 80\n");
-    DisplayFixture::writePicture(skin + "hour/21.png", {8, 8}, Qt::red);
-    DisplayFixture::writePicture(skin + "min/47.png", {8, 8}, Qt::green);
-    DisplayFixture::writePicture(skin + "min/30.png", {8, 8}, Qt::blue);
+    TestFiles::writePicture(skin + "hour/21.png", {8, 8}, Qt::red);
+    TestFiles::writePicture(skin + "min/47.png", {8, 8}, Qt::green);
+    TestFiles::writePicture(skin + "min/30.png", {8, 8}, Qt::blue);
     f.setSettings("Walltype = Wallclock\nWallclockSelected = bin\n");
     f.panel->moveChild(f.widgets.skinClockImages[2], 5, 5);
     f.panel->moveChild(f.widgets.skinClockImages[6], 5, 5);
@@ -608,10 +627,10 @@ namespace {
 // Theme "T" with a blue wallpaper, a green 40 x 40 face and a notepad icon.
 void makeTheme(DisplayFixture &f)
 {
-    DisplayFixture::writePicture(PhoneRoot::path("/usr/theme/T/wp.png"), {240, 370}, Qt::blue);
-    DisplayFixture::writePicture(PhoneRoot::path("/usr/theme/T/analog_clock_face.png"), {40, 40},
+    TestFiles::writePicture(PhoneRoot::path("/usr/theme/T/wp.png"), {240, 370}, Qt::blue);
+    TestFiles::writePicture(PhoneRoot::path("/usr/theme/T/analog_clock_face.png"), {40, 40},
                                  Qt::green);
-    DisplayFixture::writePicture(PhoneRoot::path("/usr/theme/T/notepad_std.png"), {10, 10},
+    TestFiles::writePicture(PhoneRoot::path("/usr/theme/T/notepad_std.png"), {10, 10},
                                  Qt::yellow);
     SimulatedPhone::setState(SimulatedPhone::State::ThemeWallpaper, "/usr/theme/T/wp.png");
 }
@@ -633,7 +652,7 @@ void tst_Display::baseOnlyWhileBarShown()
 {
     DisplayFixture f;
     makeTheme(f);
-    DisplayFixture::writePicture(f.appDir() + "/base/up.png", {240, 50}, Qt::red);
+    TestFiles::writePicture(f.appDir() + "/base/up.png", {240, 50}, Qt::red);
     f.setSettings("Walltype = Default\n");
     f.layout.barPosition = Am::BarUp;
     f.layout.iconTop = {0, 10, 10, 10, 10, 10};
@@ -687,7 +706,7 @@ void tst_Display::wallChangerModePicture()
 {
     DisplayFixture f;
     makeTheme(f);
-    DisplayFixture::writePicture(PhoneRoot::path("/mmc/mmca1/Images/A.png"), {240, 370}, Qt::cyan);
+    TestFiles::writePicture(PhoneRoot::path("/mmc/mmca1/Images/A.png"), {240, 370}, Qt::cyan);
     f.layout.barPosition = Am::BarUp;
     Wallpaper wallpaper(f.context, f.widgets, f.layout, f.iconBar, f.wallpaper, themeHooks(f));
 
@@ -704,7 +723,7 @@ void tst_Display::animationShownAndHidden()
 {
     DisplayFixture f;
     makeTheme(f);
-    DisplayFixture::writePicture(PhoneRoot::path("/mmc/anim.png"), {16, 16}, Qt::magenta);
+    TestFiles::writePicture(PhoneRoot::path("/mmc/anim.png"), {16, 16}, Qt::magenta);
     f.layout.barPosition = Am::BarUp;
     Wallpaper wallpaper(f.context, f.widgets, f.layout, f.iconBar, f.wallpaper, themeHooks(f));
 
@@ -730,7 +749,7 @@ void tst_Display::skinWithoutLayers()
     f.writeApp("/screen/s/settings.cfg",
                "[SCREEN]\nWallpaper = top.png\nShowBase = No\nSysInfo = Yes\n");
     // The skin's picture covers the upper half; the theme's shows below.
-    DisplayFixture::writePicture(f.appDir() + "/screen/s/top.png", {240, 100}, Qt::darkRed);
+    TestFiles::writePicture(f.appDir() + "/screen/s/top.png", {240, 100}, Qt::darkRed);
     f.setSettings("Walltype = Wallclock\nWallclockSelected = s\nSysInfo = No\n");
     f.layout.barPosition = Am::BarUp;
     int skinClock = 0;
@@ -750,6 +769,7 @@ void tst_Display::recomposesOnlyOnChange()
     link(oldPicture("wp.png"), PhoneRoot::path("/usr/theme/T/wp.png"));
     link(oldPicture("face.png"), PhoneRoot::path("/usr/theme/T/analog_clock_face.png"));
     f.setSettings("Walltype = Default\n");
+    const SettledFiles settled;
     f.layout.barPosition = Am::BarDown;
     f.layout.analogClockOn = 1;
     Wallpaper wallpaper(f.context, f.widgets, f.layout, f.iconBar, f.wallpaper, themeHooks(f));
@@ -767,7 +787,7 @@ void tst_Display::recomposesOnlyOnChange()
 
     // A theme wallpaper rewritten is drawn anew.
     QFile::remove(PhoneRoot::path("/usr/theme/T/wp.png"));
-    DisplayFixture::writePicture(PhoneRoot::path("/usr/theme/T/wp.png"), {240, 370}, Qt::gray);
+    TestFiles::writePicture(PhoneRoot::path("/usr/theme/T/wp.png"), {240, 370}, Qt::gray);
     wallpaper.reload();
     QCOMPARE(f.backgroundAt(120, 200), QColor(Qt::gray));
 

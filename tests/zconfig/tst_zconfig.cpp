@@ -1,7 +1,10 @@
 #include "platform/files/PhoneRoot.h"
 #include "platform/store/ZConfig.h"
 #include "platform/files/ZConfigFile.h"
+#include "platform/store/ZConfigCache.h"
 #include "zconfig_rewriter.h"
+
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,12 +64,7 @@ QByteArray contents(const QString &path)
     return f.readAll();
 }
 
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
+using TestFiles::writeFile;
 
 struct stat statOf(const QString &path)
 {
@@ -123,6 +121,8 @@ private slots:
     void storesOpenTogetherDoNotLoseWrites();
     void rewriteIsSeenAtOnce_data();
     void rewriteIsSeenAtOnce();
+    void onlySettledFilesAreTakenOnTheirStamp_data();
+    void onlySettledFilesAreTakenOnTheirStamp();
     void rewriteOfSettledFileIsSeen_data();
     void rewriteOfSettledFileIsSeen();
     void keepsPermissions();
@@ -139,6 +139,7 @@ private slots:
 void TestZConfig::cleanup()
 {
     ZConfigFile::setTimestampGranularity(1);
+    ZConfigFile::setClock({});
 }
 
 void TestZConfig::roundTrip_data()
@@ -208,7 +209,7 @@ void TestZConfig::refusedNames()
     QFETCH(QString, key);
     Phone phone;
     const QString path = phone.settingsPath();
-    put(path, "[AM]\nIcons = 2\n");
+    writeFile(path, "[AM]\nIcons = 2\n");
     {
         ZConfig config(path);
         config.writeEntry(group, key, "1");
@@ -241,7 +242,7 @@ void TestZConfig::readNumEntry()
     QFETCH(int, expected);
     Phone phone;
     const QString path = phone.settingsPath();
-    put(path, "[AM]\nBarStyle = " + stored + "\n");
+    writeFile(path, "[AM]\nBarStyle = " + stored + "\n");
     ZConfig config(path);
     QCOMPARE(config.readNumEntry("AM", "BarStyle", 99), expected);
     QCOMPARE(config.readNumEntry("AM", "Missing", 99), 99);
@@ -266,7 +267,7 @@ void TestZConfig::readListEntry()
     QFETCH(QStringList, expected);
     Phone phone;
     const QString path = phone.settingsPath();
-    put(path, file);
+    writeFile(path, file);
     ZConfig config(path, false);
     QCOMPARE(config.readListEntry("F", "Items", QLatin1Char(';')), expected);
 }
@@ -322,7 +323,7 @@ void TestZConfig::badFiles()
     QFETCH(QString, expected);
     Phone phone;
     const QString path = phone.settingsPath();
-    put(path, file);
+    writeFile(path, file);
     {
         ZConfig config(path);
         QCOMPARE(config.readEntry(group, key, Default), expected);
@@ -397,7 +398,7 @@ void TestZConfig::rewriteKeepsUntouchedBytes()
     QFETCH(QByteArray, after);
     Phone phone;
     const QString path = phone.settingsPath();
-    put(path, before);
+    writeFile(path, before);
     {
         ZConfig config(path);
         if (remove)
@@ -414,7 +415,7 @@ void TestZConfig::sameStoreSeesItsOwnChanges()
 {
     Phone phone;
     const QString path = phone.settingsPath();
-    put(path, "[AM]\nIcons = 2\n");
+    writeFile(path, "[AM]\nIcons = 2\n");
     ZConfig config(path);
     config.writeEntry("AM", "Icons", 3);
     QCOMPARE(config.readNumEntry("AM", "Icons", 0), 3);
@@ -432,7 +433,7 @@ void TestZConfig::groupsAndKeysInFileOrder()
 {
     Phone phone;
     const QString path = phone.settingsPath();
-    put(path, "[B]\nx=1\n[A]\n[B]\ny=2\nx=3\n[C]\n");
+    writeFile(path, "[B]\nx=1\n[A]\n[B]\ny=2\nx=3\n[C]\n");
     ZConfig config(path);
     QStringList groups{"stale"};
     config.getGroupsKeyList(groups);
@@ -500,7 +501,7 @@ void TestZConfig::readOnlyStoreNeverWrites()
     QVERIFY(!QFileInfo::exists(missing));
 
     const QString path = phone.settingsPath();
-    put(path, "[AM]\nIcons = 2\n");
+    writeFile(path, "[AM]\nIcons = 2\n");
     const struct stat before = statOf(path);
     {
         ZConfig config(path, false);
@@ -519,7 +520,7 @@ void TestZConfig::writeSeenByOtherStoresAfterFlushOrDestroy()
 {
     Phone phone;
     const QString path = phone.settingsPath();
-    put(path, "[AM]\nClock = Digital\n");
+    writeFile(path, "[AM]\nClock = Digital\n");
     {
         ZConfig writer(path);
         writer.writeEntry("AM", "Clock", "Analog");
@@ -543,7 +544,7 @@ void TestZConfig::storesOpenTogetherDoNotLoseWrites()
 {
     Phone phone;
     const QString path = phone.settingsPath();
-    put(path, "[AM]\nIcons = 1\nMenu = 0\n");
+    writeFile(path, "[AM]\nIcons = 1\nMenu = 0\n");
     {
         ZConfig first(path);
         ZConfig second(path);
@@ -587,13 +588,45 @@ void TestZConfig::rewriteIsSeenAtOnce()
     ZConfigFile::setTimestampGranularity(granularity);
     Phone phone;
     const QString path = phone.settingsPath();
-    put(path, "[AM]\nWall = /w/000.png\n");
+    writeFile(path, "[AM]\nWall = /w/000.png\n");
     for (int i = 1; i <= 60; ++i) {
         QCOMPARE(ZConfig(path).readEntry("AM", "Wall"), QString("/w/%1.png").arg(i - 1, 3, 10, QLatin1Char('0')));
         const QString next = QString("/w/%1.png").arg(i, 3, 10, QLatin1Char('0'));
         rewrite(path, "[AM]\nWall = " + next.toUtf8() + "\n", inPlace, keepMtime);
         QCOMPARE(ZConfig(path).readEntry("AM", "Wall"), next);
     }
+}
+
+void TestZConfig::onlySettledFilesAreTakenOnTheirStamp_data()
+{
+    QTest::addColumn<qint64>("age"); // of the file's stamp when it is loaded again
+    QTest::addColumn<int>("reads");  // of its bytes by that load
+    const qint64 ms = 1'000'000;
+    QTest::newRow("just written") << qint64(0) << 1;
+    QTest::newRow("just under the threshold") << ZConfigFile::RecentNs - ms << 1;
+    QTest::newRow("at the threshold") << ZConfigFile::RecentNs << 0;
+    QTest::newRow("long settled") << 3600 * 1000 * ms << 0;
+}
+
+// A file changed within the last few seconds may change again without its
+// stamp changing, so it is read again on every load; after that the stamp
+// alone tells that it is the same.
+void TestZConfig::onlySettledFilesAreTakenOnTheirStamp()
+{
+    QFETCH(qint64, age);
+    QFETCH(int, reads);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    writeFile(path, "[AM]\nWall = /w/aaa.png\n");
+    ZConfigFile::Stamp stamp;
+    QVERIFY(ZConfigFile::stamp(QFile::encodeName(path), &stamp) == ZConfigFile::Status::Ok);
+    const qint64 now = qMax(stamp.mtimeNs, stamp.ctimeNs) + age;
+    ZConfigFile::setClock([now] { return now; });
+
+    QCOMPARE(ZConfig(path).readEntry("AM", "Wall"), QString("/w/aaa.png"));
+    const quint64 before = ZConfigCache::fileReads();
+    QCOMPARE(ZConfig(path).readEntry("AM", "Wall"), QString("/w/aaa.png"));
+    QCOMPARE(ZConfigCache::fileReads() - before, quint64(reads));
 }
 
 void TestZConfig::rewriteOfSettledFileIsSeen_data()
@@ -611,19 +644,37 @@ void TestZConfig::rewriteOfSettledFileIsSeen()
     ZConfigFile::setTimestampGranularity(granularity);
     Phone phone;
     const QString path = phone.settingsPath();
-    put(path, "[AM]\nWall = /w/aaa.png\n");
-    QThread::msleep(3300);
+    writeFile(path, "[AM]\nWall = /w/aaa.png\n");
+    ZConfigFile::Stamp written;
+    QVERIFY(ZConfigFile::stamp(QFile::encodeName(path), &written) == ZConfigFile::Status::Ok);
+    // Settled: the clock runs ahead of the file's times by more than the threshold.
+    ZConfigFile::setClock([] {
+        return QDateTime::currentMSecsSinceEpoch() * 1'000'000 + ZConfigFile::RecentNs + 1'000'000'000;
+    });
+
     QCOMPARE(ZConfig(path).readEntry("AM", "Wall"), QString("/w/aaa.png"));
+    const quint64 reads = ZConfigCache::fileReads();
     QCOMPARE(ZConfig(path).readEntry("AM", "Wall"), QString("/w/aaa.png"));
+    QCOMPARE(ZConfigCache::fileReads(), reads); // the stamp alone
+
+    // A rewrite of a settled file comes at least a timestamp unit later (the
+    // clock above only says that the file is old; the file system's times are
+    // real ones, so the rewrite waits for the next unit).
+    const QByteArray probe = QFile::encodeName(phone.setupDir() + QStringLiteral("/probe"));
+    QVERIFY(QTest::qWaitFor([&] {
+        ZConfigFile::Stamp now;
+        return ZConfigFile::writeAtomically(probe, "x", &now) && now.ctimeNs > written.ctimeNs;
+    }));
     rewrite(path, "[AM]\nWall = /w/bbb.png\n", true, true);
     QCOMPARE(ZConfig(path).readEntry("AM", "Wall"), QString("/w/bbb.png"));
+    QCOMPARE(ZConfigCache::fileReads(), reads + 1);
 }
 
 void TestZConfig::keepsPermissions()
 {
     Phone phone;
     const QString path = phone.settingsPath();
-    put(path, "[AM]\nIcons = 1\n");
+    writeFile(path, "[AM]\nIcons = 1\n");
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     ZConfig(path).writeEntry("AM", "Icons", 2);
     QCOMPARE(contents(path), QByteArray("[AM]\nIcons = 2\n"));
@@ -645,7 +696,7 @@ void TestZConfig::writesThroughSymbolicLink()
     Phone phone;
     const QString path = phone.settingsPath();
     const QString target = phone.setupDir() + "/real.cfg";
-    put(target, "[AM]\nIcons = 1\n");
+    writeFile(target, "[AM]\nIcons = 1\n");
     QVERIFY(QFile::link("real.cfg", path));
     ZConfig(path).writeEntry("AM", "Icons", 2);
     QVERIFY(QFileInfo(path).isSymLink());
@@ -697,7 +748,7 @@ void TestZConfig::unchangedValueDoesNotRewrite()
 {
     Phone phone;
     const QString path = phone.settingsPath();
-    put(path, "[AM]\nIcons = 3\n");
+    writeFile(path, "[AM]\nIcons = 3\n");
     const ino_t inode = statOf(path).st_ino;
     ZConfig(path).writeEntry("AM", "Icons", 3);
     QCOMPARE(statOf(path).st_ino, inode);
@@ -719,7 +770,7 @@ void TestZConfig::hugeFile()
             + raw("junk \0\xff\xfe without equals\r\n") + "BigIcon = icons/big.png\r\n";
         ++groups;
     }
-    put(path, file);
+    writeFile(path, file);
     const QByteArray middle = "[app-" + QByteArray::number(groups / 2) + "]\r\nName = Application "
         + QByteArray::number(groups / 2) + "\r\nType = 2\r\n";
     QByteArray expected = file;
