@@ -4,6 +4,8 @@
 #include "settings/Settings.h"
 #include "settings/Texts.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,8 @@
 #include <QtTest>
 
 #include <memory>
+
+using TestFiles::writeFile;
 
 // Each case gets a private phone root and a private program folder (appDir).
 class tst_Settings : public QObject
@@ -27,7 +31,8 @@ private slots:
 
     void languageFile_data();
     void languageFile();
-    void languageFileWithoutAppDir();
+    void languagePath_data();
+    void languagePath();
 
     void translation_data();
     void translation();
@@ -51,7 +56,6 @@ private slots:
 private:
     // Writes a file under the phone root, creating its folders.
     void writePhoneFile(const QString &phonePath, const QByteArray &content);
-    static void writeFile(const QString &path, const QByteArray &content);
 
     std::unique_ptr<QTemporaryDir> m_phone;
     std::unique_ptr<QTemporaryDir> m_program;
@@ -73,14 +77,6 @@ void tst_Settings::cleanup()
     PhoneRoot::setRoot(QString());
     m_phone.reset();
     m_program.reset();
-}
-
-void tst_Settings::writeFile(const QString &path, const QByteArray &content)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
 }
 
 void tst_Settings::writePhoneFile(const QString &phonePath, const QByteArray &content)
@@ -158,12 +154,23 @@ void tst_Settings::languageFile()
     QCOMPARE(Language::fromSystem(m_appDir).file(), expectedPath);
 }
 
-void tst_Settings::languageFileWithoutAppDir()
+void tst_Settings::languagePath_data()
 {
+    QTest::addColumn<QString>("appDir");
+    QTest::addColumn<QString>("expected");
     // A program path without "/" leaves appDir empty: the files are then looked
-    // for from the file system's root.
-    writePhoneFile(PhonePath::System, "[SYS_SYSTEM_SET]\nLanguageType = zz-lumora-test\n");
-    QCOMPARE(Settings::languageFile(QString()), QStringLiteral("/languages/en-us"));
+    // for from the file system's root (checked on the path alone, so the test
+    // never looks at the host's own root).
+    QTest::newRow("no program folder") << "" << "/languages/en-us";
+    QTest::newRow("program folder") << "/ezxlocal/download/mystuff/lumora/"
+                                    << "/ezxlocal/download/mystuff/lumora//languages/en-us";
+}
+
+void tst_Settings::languagePath()
+{
+    QFETCH(QString, appDir);
+    QFETCH(QString, expected);
+    QCOMPARE(Settings::languagePath(appDir, QStringLiteral("en-us")), expected);
 }
 
 void tst_Settings::translation_data()

@@ -1,4 +1,10 @@
+#include "TestFiles.h"
+
+#include "menu/ApplicationRegistry.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/phone/RES_ICON_Reader.h"
 #include "platform/store/ZConfig.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,54 +20,41 @@ const QString Data = QStringLiteral(LUMORA_SOURCE_DIR "/data");
 const QString Phone = Data + QLatin1String("/demo-phone");
 const QString RootFolder = QStringLiteral("2a58c0d6-05c6-45aa-8938-63059d41a4e9");
 
-// The registry files, in the order the desktop's snapshot concatenates them.
-const char *const RegistryFiles[] = {
-    "/mmc/mmca1/.system/java/CardRegistry",
-    "/ezxlocal/download/appwrite/am/UserRegistry",
-    "/ezxlocal/download/appwrite/am/InstalledDB",
-    "/usr/data_resource/preloadapps/SysRegistry",
-};
-
 // Visible screen between the 20 px header and the 30 px soft-key bar.
 const QRect Visible(0, 20, 240, 270);
 
-QString themeDir()
-{
-    const QString skin = ZConfig(Phone + QLatin1String("/ezxlocal/download/appwrite/setup/ezx_theme.cfg"), false)
-                             .readEntry(QStringLiteral("THEME_GROUP_LOG"), QStringLiteral("CurrentSkin"));
-    return Phone + skin;
-}
-
-// Where an icon value of the settings or the registry points on the demo phone.
+// Where an icon value of the settings or the registry points on the demo
+// phone (the phone root of every case): a theme icon by name, or a file.
 QString iconFile(const QString &value)
 {
     if (!value.contains(QLatin1Char('/')))
-        return themeDir() + QLatin1Char('/') + value + QLatin1String(".png");
-    return Phone + value;
+        return RES_ICON_Reader::iconPath(value);
+    return PhoneRoot::path(value);
 }
 
-// The registry snapshot, made in a private phone root the way the desktop
-// makes it (plain concatenation).
+// The registry snapshot, made by the desktop's own code from the demo phone's
+// registries copied into a private phone root (the snapshot is written there).
 class Snapshot
 {
 public:
     Snapshot()
     {
-        QByteArray all;
-        for (const char *file : RegistryFiles) {
-            QFile in(Phone + QLatin1String(file));
+        for (const QString &source : ApplicationRegistry::sourcePaths()) {
+            QFile in(Phone + source);
             if (in.open(QIODevice::ReadOnly))
-                all += in.readAll();
+                TestFiles::writeFile(m_root.path() + source, in.readAll());
         }
         QDir(m_root.path()).mkpath(QStringLiteral("tmp"));
-        QFile out(path());
-        if (out.open(QIODevice::WriteOnly))
-            out.write(all);
+        PhoneRoot::setRoot(m_root.path());
+        ApplicationRegistry::makeSnapshot();
+        m_path = Settings::registryFile();
+        PhoneRoot::setRoot(Phone);
     }
-    QString path() const { return m_root.path() + QLatin1String("/tmp/AMmenu"); }
+    QString path() const { return m_path; }
 
 private:
     QTemporaryDir m_root;
+    QString m_path;
 };
 
 } // namespace
@@ -71,6 +64,7 @@ class TstShippedData : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void registryFilesEndInNewline_data();
     void registryFilesEndInNewline();
     void launchersPointToRegistry_data();
@@ -91,11 +85,17 @@ private slots:
     void currentTrackExists();
 };
 
+// The demo phone is the phone of every case; nothing here writes to it.
+void TstShippedData::initTestCase()
+{
+    PhoneRoot::setRoot(Phone);
+}
+
 void TstShippedData::registryFilesEndInNewline_data()
 {
     QTest::addColumn<QString>("file");
-    for (const char *file : RegistryFiles)
-        QTest::newRow(file) << QString::fromLatin1(file);
+    for (const QString &file : ApplicationRegistry::sourcePaths())
+        QTest::newRow(qPrintable(file)) << file;
 }
 
 // Concatenated by "cat": a file without a final newline would glue its last
@@ -167,26 +167,20 @@ void TstShippedData::menuTreeEntriesResolve()
     QFETCH(QString, folder);
     QFETCH(QString, id);
     const Snapshot snapshot;
-    const ZConfig registry(snapshot.path(), false);
-    QVERIFY(!registry.readEntry(id, QStringLiteral("Name")).isEmpty());
+    const RegistryEntry entry = ApplicationRegistry(snapshot.path()).entry(id);
+    QVERIFY(!entry.name.isEmpty());
 
-    QString directory = registry.readEntry(id, QStringLiteral("Directory"));
-    if (directory.startsWith(QLatin1String("../..")))
-        directory.remove(0, 5);
-    QString icon = registry.readEntry(id, QStringLiteral("BigIcon"));
+    const QString icon = entry.iconSpec();
     QVERIFY(!icon.isEmpty());
     QString big;
-    if (!icon.contains(QLatin1Char('/'))) {
+    if (!icon.startsWith(QLatin1Char('/')))
         big = icon.left(icon.size() - 6) + QLatin1String("_big");
-    } else {
-        if (!icon.startsWith(QLatin1Char('/')))
-            icon = directory + QLatin1Char('/') + icon;
+    else
         big = icon.left(icon.size() - 8) + QLatin1String("_big.png");
-    }
     QVERIFY2(!QImage(iconFile(icon)).isNull(), qPrintable(icon));
     QVERIFY2(!QImage(iconFile(big)).isNull(), qPrintable(big));
 
-    if (registry.readEntry(id, QStringLiteral("Type")) == QLatin1String("1")) {
+    if (entry.type == QLatin1String("1")) {
         const ZConfig tree(Phone + QLatin1String("/ezxlocal/download/appwrite/am/UserMenuTree"), false);
         QVERIFY(!tree.readEntry(id, QStringLiteral("Items")).isEmpty());
     }

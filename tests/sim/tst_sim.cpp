@@ -1,6 +1,9 @@
+#include "QCopTestSupport.h"
 #include "TestBus.h"
 
 #include "platform/bus/PhoneDataStream.h"
+#include "platform/bus/QCopChannel.h"
+#include "platform/phone/SimulatedPhone.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/store/ZConfig.h"
 #include "sim/Control.h"
@@ -103,6 +106,8 @@ private slots:
     void badOptionsAreRefused();
     void controlReachesRunningSimulator();
 
+    void controlCommands_data();
+    void controlCommands();
     void controlQueuesForStoppedApplication();
     void controlEncodesArguments_data();
     void controlEncodesArguments();
@@ -273,7 +278,7 @@ void TestSim::badOptionsAreRefused_data()
     QTest::newRow("unknown key") << QStringList{"--keys", "Return,Nokey"};
     QTest::newRow("bad clock") << QStringList{"--clock", "2024-13-05 12:00:00"};
     QTest::newRow("negative wait") << QStringList{"--quit-after", "-5"};
-    QTest::newRow("missing root") << QStringList{"--root", "/nonexistent/phone"};
+    QTest::newRow("missing root") << QStringList{"--root", "<missing>"};
 }
 
 // A mistake on the command line stops the simulator before it starts a desktop.
@@ -283,6 +288,8 @@ void TestSim::badOptionsAreRefused()
     QTemporaryDir dir;
     QVERIFY(makePhone(dir));
     QStringList all = arguments;
+    // Inside the test's own folder: should the check fail, nothing is made elsewhere.
+    all.replaceInStrings(QStringLiteral("<missing>"), dir.path() + QStringLiteral("/missing/phone"));
     if (!all.contains(QLatin1String("--root")))
         all << QStringLiteral("--root") << dir.path() + QStringLiteral("/phone");
     // Should the mistake go unnoticed, the run still ends.
@@ -292,6 +299,7 @@ void TestSim::badOptionsAreRefused()
     QCOMPARE(run.exitCode, 2);
     QVERIFY(!run.out.contains(QLatin1String("Phone root:")));
     QVERIFY(!run.err.isEmpty());
+    QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/missing")));
 }
 
 // The simulator publishes its bus in the phone root; lumoractl, given only the
@@ -334,6 +342,129 @@ void TestSim::controlReachesRunningSimulator()
     sim.waitForFinished();
     QVERIFY2(received, qPrintable(ctl.out + ctl.err + out));
     QVERIFY2(ctl.out.startsWith(QLatin1String("sent UNS/Server")), qPrintable(ctl.out));
+}
+
+void TestSim::controlCommands_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    // What reaches the bus, as "channel message hex-data"; empty: nothing.
+    QTest::addColumn<QString>("sent");
+    // What else must hold afterwards: "state KEY=VALUE" of the simulated phone,
+    // "file PATH=CONTENT" of the phone, "out TEXT" or "err TEXT" printed.
+    QTest::addColumn<QString>("after");
+
+    const auto row = [](const char *name, const QStringList &arguments, int exitCode,
+                        const QString &sent, const QString &after = QString()) {
+        QTest::newRow(name) << arguments << exitCode << sent << after;
+    };
+    row("missed call", {"missed-call"}, 0, "UNS/Server addItem(int,...) 0000000000000001");
+    row("new message", {"new-message"}, 0, "UNS/Server addItem(int,...) 0000000300000001");
+    row("call seen", {"seen-call"}, 0, "UNS/Server removeItem(int,int) 0000000000000000");
+    row("message seen", {"seen-message"}, 0, "UNS/Server removeItem(int,int) 0000000300000003");
+    row("display off", {"display", "off"}, 0, "EZX/System LCDOff ");
+    row("display on", {"display", "on"}, 0, "EZX/System LCDOn ");
+    row("slider closed", {"slider", "closed"}, 0,
+        "EZX/Application/Lumora sliderStatusChanged(int) 00000001", "state Slider=1");
+    row("slider open", {"slider", "open"}, 0,
+        "EZX/Application/Lumora sliderStatusChanged(int) 00000000", "state Slider=0");
+    row("key by name", {"key", "voice"}, 0, "/hardkey/bc keyMsg(int,int) 0000103500000001");
+    row("key by code and kind", {"key", "0x1004", "0"}, 0,
+        "/hardkey/bc keyMsg(int,int) 0000100400000000");
+    row("track", {"track", "/mmc/mmca1/Music/a.mp3"}, 0, "EZX/Application/Lumora UPDATE_MUSIC ",
+        "file /tmp/rbcurrent=/MMC/Music/a.mp3\n");
+    row("theme change", {"theme-change"}, 0, "EZX/Application/Lumora signalThemeChange() ");
+    row("language", {"language", "es-es"}, 0,
+        "EZX/Application/Lumora signalLanguageChange() ",
+        "file /ezxlocal/download/appwrite/setup/ezx_system.cfg=[SYS_SYSTEM_SET]\nLanguageType = es-es\n");
+    row("return to idle", {"return-to-idle"}, 0,
+        "EZX/Application/Lumora askReturnToIdle(int) 00000000");
+    row("return to idle with a reason", {"return-to-idle", "2"}, 0,
+        "EZX/Application/Lumora askReturnToIdle(int) 00000002");
+    row("any message", {"send", "Test/Channel", "hello", "int:1", "cstr:a"}, 0,
+        "Test/Channel hello 00000001000000026100");
+    row("state changed", {"state", "InCall", "1"}, 0, "", "state InCall=1");
+    row("state key in any case", {"state", "airplane", "1"}, 0, "", "state Airplane=1");
+    row("help", {"help"}, 0, "", "out lumoractl [--root DIR] COMMAND");
+
+    // Usage errors: status 2, a line saying what is wrong, nothing sent.
+    row("no command", {}, 2, "", "err no command");
+    row("unknown command", {"ring"}, 2, "", "err unknown command \"ring\"");
+    row("notice with an argument", {"missed-call", "2"}, 2, "", "err takes no arguments");
+    row("display without a state", {"display"}, 2, "", "err display on|off");
+    row("display dimmed", {"display", "dim"}, 2, "", "err display on|off");
+    row("slider half open", {"slider", "half"}, 2, "", "err slider open|closed");
+    row("unknown key", {"key", "Hyper"}, 2, "", "err unknown key \"Hyper\"");
+    row("key kind not a number", {"key", "voice", "x"}, 2, "", "err KIND must be a number");
+    row("track without a path", {"track"}, 2, "", "err track PATH");
+    row("return to idle, bad reason", {"return-to-idle", "soon"}, 2, "",
+        "err return-to-idle [REASON]");
+    row("language with a line break", {"language", "es\nx"}, 2, "", "err language LANG");
+    row("send without a message", {"send", "Test/Channel"}, 2, "",
+        "err send needs a channel and a message");
+    row("send, bad argument", {"send", "Test/Channel", "hello", "float:1"}, 2, "",
+        "err unknown argument \"float:1\"");
+    row("unknown state key", {"state", "Colour", "red"}, 2, "", "err unknown state key");
+    row("state without a value", {"state", "InCall"}, 2, "", "err state [KEY VALUE]");
+}
+
+// Every command of lumoractl, run in this process on its private bus, with
+// the desktop's and the phone's channels listened to.
+void TestSim::controlCommands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, sent);
+    QFETCH(QString, after);
+
+    QTemporaryDir dir;
+    PhoneRoot::setRoot(dir.path());
+    QCopChannel desktop("EZX/Application/Lumora");
+    QCopChannel notices("UNS/Server");
+    QCopChannel system("EZX/System");
+    QCopChannel keys("/hardkey/bc");
+    QCopTest::BusSpy bus;
+
+    QString out;
+    QString err;
+    int status;
+    {
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        status = Control::run(arguments, outStream, errStream);
+    }
+    QStringList messages;
+    for (const QCopTest::BusRecord &r : bus.settled())
+        messages << r.channel + QLatin1Char(' ') + r.message + QLatin1Char(' ')
+                        + QString::fromLatin1(r.data.toHex());
+    const QString root = PhoneRoot::root();
+    const QString state = SimulatedPhone::state(after.section(QLatin1Char(' '), 1)
+                                                     .section(QLatin1Char('='), 0, 0)
+                                                     .toLatin1()
+                                                     .constData());
+    PhoneRoot::setRoot(QString());
+
+    QVERIFY2(status == exitCode, qPrintable(out + err));
+    QCOMPARE(messages, sent.isEmpty() ? QStringList() : QStringList{sent});
+    if (exitCode == 2) {
+        QVERIFY2(err.startsWith(QLatin1String("lumoractl: ")), qPrintable(err));
+        QVERIFY(err.contains(QLatin1String("lumoractl help")));
+    }
+    const QString kind = after.section(QLatin1Char(' '), 0, 0);
+    const QString what = after.section(QLatin1Char(' '), 1);
+    if (kind == QLatin1String("state")) {
+        QCOMPARE(state, what.section(QLatin1Char('='), 1));
+    } else if (kind == QLatin1String("file")) {
+        QFile file(root + what.section(QLatin1Char('='), 0, 0));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QCOMPARE(QString::fromUtf8(file.readAll()), what.section(QLatin1Char('='), 1));
+    } else if (kind == QLatin1String("out")) {
+        QVERIFY2(out.contains(what), qPrintable(out));
+    } else if (kind == QLatin1String("err")) {
+        QVERIFY2(err.contains(what), qPrintable(err));
+    } else {
+        QVERIFY(after.isEmpty());
+    }
 }
 
 // An application that is not running gets its message in its queue file.

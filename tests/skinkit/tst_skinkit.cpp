@@ -1,3 +1,5 @@
+#include "TestBus.h"
+
 #include "platform/application/ZApplication.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/store/ZConfig.h"
@@ -65,6 +67,7 @@ class TestSkinKit : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void shippedSkinsPass_data();
     void shippedSkinsPass();
     void brokenSkinIsNamed_data();
@@ -74,6 +77,12 @@ private slots:
     void sheetArguments_data();
     void sheetArguments();
 };
+
+// The sheets are drawn by a desktop in this process, on the bus.
+void TestSkinKit::initTestCase()
+{
+    TestBus::requirePrivate();
+}
 
 void TestSkinKit::shippedSkinsPass_data()
 {

@@ -497,16 +497,19 @@ void TestWidgets::labelOutline()
     QVERIFY(ringPixels > 20);
     // The ring hugs the glyphs: every ring pixel touches ink.
     int touching = 0;
-    for (int y = 1; y < shot.height() - 1; ++y) {
-        for (int x = 1; x < shot.width() - 1; ++x) {
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
             const QColor c = shot.pixelColor(x, y);
-            if (c.alpha() < 200 || !near(c, ring, 40))
+            if (c.alpha() <= 200 || !near(c, ring, 40))
                 continue;
             bool nextToInk = false;
             for (int dy = -2; dy <= 2 && !nextToInk; ++dy) {
-                for (int dx = -2; dx <= 2 && !nextToInk; ++dx)
-                    nextToInk = qAlpha(shot.pixel(x + dx, y + dy)) > 0
-                                && qGreen(shot.pixel(x + dx, y + dy)) > 120;
+                for (int dx = -2; dx <= 2 && !nextToInk; ++dx) {
+                    if (!shot.valid(x + dx, y + dy))
+                        continue;
+                    const QRgb p = shot.pixel(x + dx, y + dy);
+                    nextToInk = qAlpha(p) > 0 && qGreen(p) > 120;
+                }
             }
             touching += nextToInk;
         }
