@@ -65,10 +65,9 @@ private slots:
     void idleLoopIsNeverNested();
     void languageChangeRelabelsSoftKeys();
 
-    void slidersClosedTicksLock();
-    void keyBetweenTicksRestartsCount();
-    void slowTicksCountOneSecondEach();
-    void noCountWhileSomethingElseHasFocus();
+    void ticksCountIdleSecondsToTheLock_data();
+    void ticksCountIdleSecondsToTheLock();
+    void openingTheSliderUnlocks();
     void displayOffStopsTheTick();
     void noticeOpensPopup();
     void truncatedNoticeIsNoNotice();
@@ -446,74 +445,77 @@ QString languageText(const DesktopFixture &f, const char *group, const char *key
 
 } // namespace
 
-void TestDesktop::slidersClosedTicksLock()
+void TestDesktop::ticksCountIdleSecondsToTheLock_data()
+{
+    QTest::addColumn<int>("interval"); // of the clock tick, in ms
+    QTest::addColumn<QString>("steps"); // t a tick, k a key, f another window takes the focus
+    QTest::addColumn<int>("idleSeconds");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("a 5 s tick counts five") << 5000 << "t" << 5 << false;
+    QTest::newRow("past five seconds locks") << 5000 << "tt" << 10 << true;
+    QTest::newRow("a key between ticks starts again") << 5000 << "tkt" << 5 << false;
+    QTest::newRow("quick ticks count a second each") << 500 << "ttttt" << 5 << false;
+    QTest::newRow("the sixth quick tick locks") << 500 << "tttttt" << 6 << true;
+    QTest::newRow("no count while another window has the focus") << 5000 << "ftt" << 0 << false;
+}
+
+// With the slider closed, each tick adds its length (at least a second) to the
+// idle time; past five seconds the keys lock, the phone's keypad too.
+void TestDesktop::ticksCountIdleSecondsToTheLock()
+{
+    QFETCH(int, interval);
+    QFETCH(QString, steps);
+    QFETCH(int, idleSeconds);
+    QFETCH(bool, locked);
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    RecordingShellRunner shell;
+    ShellRunner::setInstance(&shell);
+    desktop.widgets().clockTimer->setInterval(interval);
+    closeSlider();
+    QWidget other;
+    for (const QChar step : steps) {
+        if (step == QLatin1Char('t')) {
+            desktop.Clocktick();
+        } else if (step == QLatin1Char('k')) {
+            QTest::keyClick(&desktop, Qt::Key_Up);
+        } else {
+            other.show();
+            other.activateWindow();
+            other.setFocus();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            QVERIFY(!desktop.hasFocus());
+        }
+    }
+    ShellRunner::setInstance(nullptr);
+    QCOMPARE(desktop.lockState().idleSeconds, idleSeconds);
+    QCOMPARE(desktop.lockState().locked(), locked);
+    QCOMPARE(shell.commands.filter("keylock").size(), locked ? 1 : 0);
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT),
+             locked ? QString() : languageText(f, "COMMON", "MENU_MENU"));
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT),
+             languageText(f, "COMMON", locked ? "MENU_UNLOCK" : "MENU_MAIN"));
+}
+
+// Opening the slider unlocks at once and brings the soft keys back.
+void TestDesktop::openingTheSliderUnlocks()
 {
     DesktopFixture f;
     ScreenX &desktop = f.start();
-    QVERIFY(desktop.hasFocus());
     RecordingShellRunner shell;
     ShellRunner::setInstance(&shell);
     closeSlider();
     desktop.Clocktick();
-    QCOMPARE(desktop.lockState().idleSeconds, 5);
-    QCOMPARE(desktop.lockState().lockState, QString("NO"));
     desktop.Clocktick();
     ShellRunner::setInstance(nullptr);
-    QCOMPARE(desktop.lockState().lockState, QString("YES"));
-    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT), QString());
-    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), languageText(f, "COMMON", "MENU_UNLOCK"));
-    QCOMPARE(shell.commands.filter("keylock").size(), 1);
+    QVERIFY(desktop.lockState().locked());
 
-    // Opening the slider unlocks at once and brings the soft keys back.
     SimulatedPhone::setState(SimulatedPhone::State::Slider, "0");
     emit static_cast<ZApplication *>(qApp)->sliderStatusChanged(0);
     QCOMPARE(desktop.lockState().lockState, QString("NO"));
+    QCOMPARE(desktop.lockState().idleSeconds, 0);
     QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT), languageText(f, "COMMON", "MENU_MENU"));
     QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), languageText(f, "COMMON", "MENU_MAIN"));
-}
-
-void TestDesktop::keyBetweenTicksRestartsCount()
-{
-    DesktopFixture f;
-    ScreenX &desktop = f.start();
-    closeSlider();
-    desktop.Clocktick();
-    QTest::keyClick(&desktop, Qt::Key_Up);
-    desktop.Clocktick();
-    QCOMPARE(desktop.lockState().idleSeconds, 5);
-    QCOMPARE(desktop.lockState().lockState, QString("NO"));
-}
-
-void TestDesktop::slowTicksCountOneSecondEach()
-{
-    DesktopFixture f;
-    ScreenX &desktop = f.start();
-    RecordingShellRunner shell;
-    ShellRunner::setInstance(&shell);
-    desktop.widgets().clockTimer->setInterval(500);
-    closeSlider();
-    for (int tick = 1; tick <= 5; ++tick)
-        desktop.Clocktick();
-    QCOMPARE(desktop.lockState().lockState, QString("NO"));
-    desktop.Clocktick();
-    ShellRunner::setInstance(nullptr);
-    QCOMPARE(desktop.lockState().lockState, QString("YES"));
-}
-
-void TestDesktop::noCountWhileSomethingElseHasFocus()
-{
-    DesktopFixture f;
-    ScreenX &desktop = f.start();
-    closeSlider();
-    QWidget dialog;
-    dialog.show();
-    dialog.activateWindow();
-    dialog.setFocus();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QVERIFY(!desktop.hasFocus());
-    desktop.Clocktick();
-    desktop.Clocktick();
-    QCOMPARE(desktop.lockState().idleSeconds, 0);
 }
 
 void TestDesktop::displayOffStopsTheTick()

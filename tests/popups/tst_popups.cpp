@@ -1,3 +1,4 @@
+#include "QCopTestSupport.h"
 #include "TestBus.h"
 
 #include "input/zMissed.h"
@@ -21,6 +22,8 @@
 #include "popups/zCalls.h"
 #include "popups/zProfile.h"
 
+#include "TestFiles.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -35,15 +38,9 @@
 
 namespace {
 
-const QByteArray Server = QByteArrayLiteral("UNS/Server");
+using TestFiles::writeFile;
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
+const QByteArray Server = QByteArrayLiteral("UNS/Server");
 
 // A private phone with a theme, a language file and a recording shell.
 struct Phone
@@ -208,7 +205,6 @@ private slots:
     void profileChoosingARowSetsItsStyle();
     void profileClosingKeysChangeNothing_data();
     void profileClosingKeysChangeNothing();
-    void profileLeftSoftKeyAppliesTheCurrentRow();
 
     // --- notices popup
     void noticesRowsFollowTheFlags_data();
@@ -217,9 +213,9 @@ private slots:
     void noticesMessages();
     void noticesNewKindWhileOpenAddsARow();
     void noticesChoosingTheOnlyMissedCallRow();
+    void noticesChoosingTheMessageRowRunsTheInbox_data();
     void noticesChoosingTheMessageRowRunsTheInbox();
     void noticesRejectTellsTheServerBothWereSeen();
-    void noticesRowsAreKnownByKindNotByText();
 
 private:
     zCalls *makeCalls(Phone &p, PopupState &state, int *cancelled = nullptr,
@@ -730,17 +726,21 @@ void TestPopups::profileChecksTheActiveStyle()
 void TestPopups::profileChoosingARowSetsItsStyle_data()
 {
     QTest::addColumn<int>("row");
+    QTest::addColumn<int>("keyCode");
     QTest::addColumn<int>("style");
-    QTest::newRow("first") << 0 << 0;
-    QTest::newRow("second") << 1 << 3;
-    QTest::newRow("third") << 2 << 4;
-    QTest::newRow("fourth") << 3 << 1;
-    QTest::newRow("fifth") << 4 << 2;
+    QTest::newRow("first, centre") << 0 << PhoneKey::Center << 0;
+    QTest::newRow("second, centre") << 1 << PhoneKey::Center << 3;
+    QTest::newRow("third, centre") << 2 << PhoneKey::Center << 4;
+    QTest::newRow("fourth, centre") << 3 << PhoneKey::Center << 1;
+    QTest::newRow("fifth, centre") << 4 << PhoneKey::Center << 2;
+    QTest::newRow("first, left soft key") << 0 << PhoneKey::SoftLeft << 0;
+    QTest::newRow("fifth, left soft key") << 4 << PhoneKey::SoftLeft << 2;
 }
 
 void TestPopups::profileChoosingARowSetsItsStyle()
 {
     QFETCH(int, row);
+    QFETCH(int, keyCode);
     QFETCH(int, style);
     Phone p;
     SimulatedPhone::setState(SimulatedPhone::State::AlertStyle, QStringLiteral("4"));
@@ -751,7 +751,7 @@ void TestPopups::profileChoosingARowSetsItsStyle()
     QVERIFY(runModal(popup, [&] {
         for (int i = 0; i < row; ++i)
             key(popup.listBox(), PhoneKey::Down);
-        key(popup.listBox(), PhoneKey::Center);
+        key(popup.listBox(), keyCode);
     }));
     QCOMPARE(p.phone.calls(),
              QStringList{QStringLiteral("SETUP_Utility::setActiveAlertStyle(%1)").arg(style)});
@@ -786,20 +786,6 @@ void TestPopups::profileClosingKeysChangeNothing()
     for (const QString &call : p.phone.calls())
         QVERIFY2(!call.contains(QLatin1String("setActiveAlertStyle")), qPrintable(call));
     QCOMPARE(cancelled, 1);
-}
-
-void TestPopups::profileLeftSoftKeyAppliesTheCurrentRow()
-{
-    Phone p;
-    PopupState state;
-    zProfile popup(state, p.phone, {});
-    popup.prepare(p.language);
-    QVERIFY(runModal(popup, [&] {
-        key(popup.listBox(), PhoneKey::Down);
-        key(popup.listBox(), PhoneKey::Down);
-        key(popup.listBox(), PhoneKey::SoftLeft);
-    }));
-    QCOMPARE(p.phone.alertStyle(), 4);
 }
 
 // ------------------------------------------------------------- notices popup
@@ -901,23 +887,40 @@ void TestPopups::noticesChoosingTheOnlyMissedCallRow()
     QVERIFY(p.shell.commands.isEmpty());
 }
 
+void TestPopups::noticesChoosingTheMessageRowRunsTheInbox_data()
+{
+    QTest::addColumn<bool>("languageFile");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("language file") << true << QStringList{"Missed calls", "New messages"};
+    // Both rows then read "": the second must still open the inbox, not the
+    // call list, since rows are known by their kind.
+    QTest::newRow("no language file") << false << QStringList{QString(), QString()};
+}
+
 void TestPopups::noticesChoosingTheMessageRowRunsTheInbox()
 {
+    QFETCH(bool, languageFile);
+    QFETCH(QStringList, rows);
     Phone p;
     Listener server(Server);
+    QCopTest::BusSpy bus;
     Launcher launcher(p.phone);
     int cleared = 0;
-    zMissed popup(p.language, 1, 1, launcher, p.icons, [&] { ++cleared; });
+    const Language language =
+        languageFile ? p.language : Language(p.root.filePath(QStringLiteral("missing")));
+    zMissed popup(language, 1, 1, launcher, p.icons, [&] { ++cleared; });
+    QCOMPARE(rowsOf(popup.listBox()), rows);
     popup.showPopup();
     key(popup.listBox(), PhoneKey::Down);
     key(popup.listBox(), PhoneKey::Center);
-    QCOMPARE(p.shell.commands.size(), 1);
-    QCOMPARE(p.shell.commands.first(),
-             ShellRunner::quote(PhoneRoot::path(QStringLiteral("/ezxlocal/Orvane/usr/bin/inbox")))
-                 + QStringLiteral(" &"));
+    QCOMPARE(p.shell.commands,
+             QStringList{ShellRunner::quote(PhoneRoot::path(QStringLiteral("/ezxlocal/Orvane/usr/bin/inbox")))
+                         + QStringLiteral(" &")});
     QTRY_COMPARE(server.received, QStringList{Removed33});
+    for (const QCopTest::BusRecord &r : bus.settled())
+        QVERIFY2(r.channel != QLatin1String("/AM/Launcher"), qPrintable(r.message));
     // The missed-call row is left and the popup stays open.
-    QCOMPARE(rowsOf(popup.listBox()), QStringList{"Missed calls"});
+    QCOMPARE(rowsOf(popup.listBox()), QStringList{rows.first()});
     QVERIFY(popup.isVisible());
     QCOMPARE(cleared, 0);
     popup.hide();
@@ -934,26 +937,6 @@ void TestPopups::noticesRejectTellsTheServerBothWereSeen()
     QTRY_COMPARE(server.received, (QStringList{Removed00, Removed33}));
     QCOMPARE(cleared, 1);
     QVERIFY(p.shell.commands.isEmpty());
-}
-
-void TestPopups::noticesRowsAreKnownByKindNotByText()
-{
-    // Without a language file both rows read "": the message row must still
-    // open the inbox, not the call list.
-    Phone p;
-    Listener server(Server);
-    Listener launcherChannel("/AM/Launcher");
-    Launcher launcher(p.phone);
-    zMissed popup(Language(p.root.filePath(QStringLiteral("missing"))), 1, 1, launcher, p.icons,
-                  {});
-    QCOMPARE(rowsOf(popup.listBox()), (QStringList{QString(), QString()}));
-    popup.showPopup();
-    key(popup.listBox(), PhoneKey::Down);
-    key(popup.listBox(), PhoneKey::Center);
-    QCOMPARE(p.shell.commands.size(), 1);
-    QTRY_COMPARE(server.received, QStringList{Removed33});
-    QVERIFY(launcherChannel.received.isEmpty());
-    popup.hide();
 }
 
 QTEST_MAIN(TestPopups)
