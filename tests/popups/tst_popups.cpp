@@ -149,6 +149,26 @@ private:
     QCopChannel m_channel;
 };
 
+// What reached a channel, in the Listener's words, once everything sent so
+// far has come back from the bus: later extras cannot slip by.
+QStringList settledOn(QCopTest::BusSpy &bus, const QByteArray &channel)
+{
+    QStringList seen;
+    for (const QCopTest::BusRecord &r : bus.settled()) {
+        if (r.channel != QLatin1String(channel))
+            continue;
+        PayloadReader in(r.data);
+        if (r.message == QLatin1String("launchApp")) {
+            seen << QStringLiteral("launchApp ") + in.readUuid().toString();
+        } else {
+            const qint32 a = in.readInt32();
+            const qint32 b = in.readInt32();
+            seen << QStringLiteral("%1 %2,%3").arg(r.message).arg(a).arg(b);
+        }
+    }
+    return seen;
+}
+
 const QString Removed00 = QStringLiteral("removeItem(int,int) 0,0");
 const QString Removed33 = QStringLiteral("removeItem(int,int) 3,3");
 
@@ -859,6 +879,7 @@ void TestPopups::noticesNewKindWhileOpenAddsARow()
 {
     Phone p;
     Listener server(Server); // the notification server's side
+    QCopTest::BusSpy bus;
     QVERIFY(QCopChannel::isRegistered(Server));
     Launcher launcher(p.phone);
     zMissed popup(p.language, 1, 0, launcher, p.icons, {});
@@ -867,7 +888,8 @@ void TestPopups::noticesNewKindWhileOpenAddsARow()
     QVERIFY(QCopChannel::send(Server, "addItem(int,...)", ints({3, 1})));
     QTRY_COMPARE(rowsOf(popup.listBox()), (QStringList{"Missed calls", "New messages"}));
     QCOMPARE(popup.newMessageFlag(), 1);
-    QTRY_COMPARE(server.received.size(), 1); // our own add, and nothing else
+    // Our own add, and nothing else.
+    QCOMPARE(settledOn(bus, Server), QStringList{QStringLiteral("addItem(int,...) 3,1")});
     popup.hide();
 }
 
@@ -876,13 +898,14 @@ void TestPopups::noticesChoosingTheOnlyMissedCallRow()
     Phone p;
     Listener server(Server);
     Listener launcherChannel("/AM/Launcher");
+    QCopTest::BusSpy bus;
     Launcher launcher(p.phone);
     int cleared = 0;
     zMissed popup(p.language, 1, 0, launcher, p.icons, [&] { ++cleared; });
     QVERIFY(runModal(popup, [&] { key(popup.listBox(), PhoneKey::Center); }));
-    QTRY_COMPARE(launcherChannel.received,
-                 QStringList{QStringLiteral("launchApp ") + Launcher::RecentCallsId});
-    QTRY_COMPARE(server.received, (QStringList{Removed00, Removed00, Removed33}));
+    QCOMPARE(settledOn(bus, "/AM/Launcher"),
+             QStringList{QStringLiteral("launchApp ") + Launcher::RecentCallsId});
+    QCOMPARE(settledOn(bus, Server), (QStringList{Removed00, Removed00, Removed33}));
     QCOMPARE(cleared, 2); // once for the empty list, once by closing
     QVERIFY(p.shell.commands.isEmpty());
 }
@@ -916,9 +939,8 @@ void TestPopups::noticesChoosingTheMessageRowRunsTheInbox()
     QCOMPARE(p.shell.commands,
              QStringList{ShellRunner::quote(PhoneRoot::path(QStringLiteral("/ezxlocal/Orvane/usr/bin/inbox")))
                          + QStringLiteral(" &")});
-    QTRY_COMPARE(server.received, QStringList{Removed33});
-    for (const QCopTest::BusRecord &r : bus.settled())
-        QVERIFY2(r.channel != QLatin1String("/AM/Launcher"), qPrintable(r.message));
+    QCOMPARE(settledOn(bus, Server), QStringList{Removed33});
+    QCOMPARE(bus.settled().size(), 1); // nothing to the launcher
     // The missed-call row is left and the popup stays open.
     QCOMPARE(rowsOf(popup.listBox()), QStringList{rows.first()});
     QVERIFY(popup.isVisible());
@@ -930,11 +952,12 @@ void TestPopups::noticesRejectTellsTheServerBothWereSeen()
 {
     Phone p;
     Listener server(Server);
+    QCopTest::BusSpy bus;
     Launcher launcher(p.phone);
     int cleared = 0;
     zMissed popup(p.language, 0, 1, launcher, p.icons, [&] { ++cleared; });
     QVERIFY(runModal(popup, [&] { key(popup.listBox(), PhoneKey::Back); }));
-    QTRY_COMPARE(server.received, (QStringList{Removed00, Removed33}));
+    QCOMPARE(settledOn(bus, Server), (QStringList{Removed00, Removed33}));
     QCOMPARE(cleared, 1);
     QVERIFY(p.shell.commands.isEmpty());
 }
