@@ -1,5 +1,6 @@
 #include "app/ScreenX.h"
 
+#include "dialogs/MyMenu.h"
 #include "input/OptionsMenu.h"
 #include "input/zMissed.h"
 #include "launch/PhoneCommands.h"
@@ -627,9 +628,7 @@ void ScreenX::CargarMenu(const QString &folder)
         m_context.phone.showMainMenu();
     } else if (style == 1) {
         QCoreApplication::processEvents();
-        // Stands in for the desktop's own menu dialog until that is built.
-        ZMessageDlg menu(m_context.language.text(Texts::Translate::Main), folder,
-                         ZMessageDlg::Inform, 0, this);
+        MyMenu menu(m_context, folder);
         menu.exec();
     }
     Clocktick();
