@@ -51,7 +51,12 @@ ZMainWidget::ZMainWidget(int headerType, QWidget *parent, const char *name, int 
     relayout();
 }
 
-ZMainWidget::~ZMainWidget() = default;
+ZMainWidget::~ZMainWidget()
+{
+    // A dialog deleted while shown closes all the same.
+    if (isWindow() && windowModality() != Qt::NonModal && isVisible())
+        m_focusReturn.giveBack(this);
+}
 
 void ZMainWidget::setHeaderSize(int height)
 {
@@ -159,7 +164,13 @@ bool ZMainWidget::event(QEvent *event)
     } else if (event->type() == QEvent::WindowTitleChange) {
         m_header->update();
     }
-    return QWidget::event(event);
+    const bool modal = isWindow() && windowModality() != Qt::NonModal && !event->spontaneous();
+    if (modal && event->type() == QEvent::Show)
+        m_focusReturn.take(this);
+    const bool handled = QWidget::event(event);
+    if (modal && event->type() == QEvent::Hide)
+        m_focusReturn.giveBack(this);
+    return handled;
 }
 
 void ZMainWidget::relayout()

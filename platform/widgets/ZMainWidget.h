@@ -2,6 +2,8 @@
 
 // platform/widgets: the phone's widgets and popups on Qt Widgets, with the phone's key codes.
 
+#include "platform/widgets/FocusReturn.h"
+
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -16,6 +18,9 @@ class ZSoftKey;
 //   y = 0        header (H)
 //   y = H        content area, 240 x 320
 //   y = H + 320  soft-key bar (S)
+//
+// A modal one (a dialog) gives the keyboard back to the window underneath
+// when it is hidden.
 class ZMainWidget : public QWidget
 {
     Q_OBJECT
@@ -81,4 +86,6 @@ private:
     int m_backgroundOpacity = 100;
     int m_backgroundMode = 5;
     bool m_fullScreen = false;
+    // A modal window (a dialog) gives the keyboard back when it is hidden.
+    FocusReturn m_focusReturn;
 };

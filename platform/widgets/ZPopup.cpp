@@ -118,6 +118,9 @@ ZPopup::~ZPopup()
 {
     if (m_loop)
         m_loop->quit();
+    // Deleted while shown: it closes all the same.
+    if (isVisible())
+        m_focusReturn.giveBack(this);
 }
 
 void ZPopup::setTitle(const QString &title)
@@ -316,6 +319,8 @@ void ZPopup::done(int result)
 bool ZPopup::event(QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show && !event->spontaneous())
+        m_focusReturn.take(this);
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == PhoneKey::SoftLeft || key->key() == PhoneKey::SoftRight) {
@@ -329,6 +334,8 @@ bool ZPopup::event(QEvent *event)
     const bool handled = QWidget::event(event);
     if (type == QEvent::LayoutRequest && isVisible())
         fitToScreen();
+    if (type == QEvent::Hide && !event->spontaneous())
+        m_focusReturn.giveBack(this);
     return handled;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/FocusReturn.h"
+
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +17,8 @@ class ZSoftKey;
 // reject(); both are virtual, so a popup of its own kind decides what they do.
 // The soft keys reach the popup before its keyPressEvent, whichever child has
 // the focus. exec() shows the popup and runs a nested event loop until the
-// popup is hidden, and returns the result.
+// popup is hidden, and returns the result. Once hidden, the popup gives the
+// keyboard back to the window underneath.
 class ZPopup : public QWidget
 {
     Q_OBJECT
@@ -105,4 +108,5 @@ private:
     QEventLoop *m_loop = nullptr;
     int m_result = Rejected;
     bool m_fitting = false;
+    FocusReturn m_focusReturn;
 };

@@ -8,7 +8,10 @@
 #include "platform/widgets/ZListBox.h"
 #include "platform/widgets/ZOptionsMenu.h"
 #include "platform/widgets/ZSoftKey.h"
+#include "platform/widgets/PhoneKeys.h"
+#include "dialogs/MyBaseDlg.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -35,7 +38,110 @@ void whenIdleLoopRuns(ScreenX &desktop, std::function<void(QEventLoop *)> step)
     poll->start(1);
 }
 
+// Presses keys as a person does, one step after the other: each goes to
+// whatever holds the keyboard, once the step's window has it (the desktop,
+// or a popup or dialog over it). Popups run their own loops inside the
+// desktop's key handler, so every step runs from a timer of its own.
+class KeyJourney
+{
+public:
+    struct Step
+    {
+        int key = 0;
+        int presses = 1;
+        bool onDesktop = true;
+        // Instead of a key: something the desktop does (run on the desktop's turn).
+        void (*action)(ScreenX &) = nullptr;
+    };
+
+    KeyJourney(ScreenX &desktop, QList<Step> steps) : m_desktop(desktop), m_steps(std::move(steps))
+    {
+    }
+
+    void start() { next(0); }
+
+    bool finished = false;
+    QString stuck; // the step whose window never got the keyboard
+
+private:
+    void next(int index)
+    {
+        if (index >= m_steps.size()) {
+            finished = true;
+            return;
+        }
+        QTimer::singleShot(10, &m_desktop, [this, index] { attempt(index, 0); });
+    }
+
+    void attempt(int index, int tries)
+    {
+        const Step &step = m_steps.at(index);
+        QWidget *active = QApplication::activePopupWidget();
+        if (!active)
+            active = QApplication::activeWindow();
+        const bool ready = step.onDesktop ? m_desktop.hasFocus() && !QApplication::activePopupWidget()
+                                          : active && active != &m_desktop && active->isVisible();
+        if (!ready) {
+            if (tries > 300) {
+                stuck = QStringLiteral("step %1 (key %2) never got the keyboard")
+                            .arg(index)
+                            .arg(PhoneKey::codeText(step.key));
+                finished = true;
+                return;
+            }
+            QTimer::singleShot(10, &m_desktop, [this, index, tries] { attempt(index, tries + 1); });
+            return;
+        }
+        // Scheduled first: this step may not return until a popup it opens closes.
+        next(index + 1);
+        if (step.action) {
+            step.action(m_desktop);
+            return;
+        }
+        QPointer<QWidget> target = QApplication::activePopupWidget();
+        if (!target)
+            target = QApplication::focusWidget();
+        for (int n = 0; n < step.presses && target; ++n)
+            send(target, QEvent::KeyPress, step.key);
+        if (target && QApplication::focusWidget() == target)
+            send(target, QEvent::KeyRelease, step.key);
+    }
+
+    // The phone's codes as the platform delivers them (QTest knows no text for them).
+    static void send(QWidget *target, QEvent::Type type, int key)
+    {
+        const QString text = key < 0x1000 ? QString(QChar(key)) : QString();
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &event);
+    }
+
+    ScreenX &m_desktop;
+    QList<Step> m_steps;
+};
+
+using Journey = QList<KeyJourney::Step>;
+
+KeyJourney::Step desktopKey(int key, int presses = 1)
+{
+    return {key, presses, true, nullptr};
+}
+
+KeyJourney::Step popupKey(int key)
+{
+    return {key, 1, false, nullptr};
+}
+
+QByteArray noticeData(int kind)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out << qint32(kind) << qint32(0);
+    return data;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Journey)
 
 class TestDesktop : public QObject
 {
@@ -70,6 +176,8 @@ private slots:
     void openingTheSliderUnlocks();
     void displayOffStopsTheTick();
     void noticeOpensPopup();
+    void keysComeBackAfterPopups_data();
+    void keysComeBackAfterPopups();
     void truncatedNoticeIsNoNotice();
     void menuItemsFollowPhoneState();
     void quietTickRepaintsNothing();
@@ -570,6 +678,75 @@ void TestDesktop::noticeOpensPopup()
     QCOMPARE(desktop.noticeState().missedCall, 0);
     QCOMPARE(desktop.noticeState().newMessage, 0);
     QVERIFY(desktop.findChildren<zMissed *>().isEmpty());
+}
+
+// Whatever popup or dialog was open and however it was closed, the desktop
+// has the keys again afterwards: a new notice opens its popup, and the centre
+// key slides the icon bar off the screen and back.
+void TestDesktop::keysComeBackAfterPopups_data()
+{
+    using namespace PhoneKey;
+    QTest::addColumn<Journey>("journey");
+    QTest::newRow("dial popup, red key") << Journey{desktopKey('5'), popupKey(Red)};
+    QTest::newRow("dial popup, right soft key") << Journey{desktopKey('5'), popupKey(SoftRight)};
+    QTest::newRow("dial popup, number cleared")
+        << Journey{desktopKey('5'), popupKey('1'), popupKey(Clear), popupKey(Clear)};
+    QTest::newRow("dial popup, call") << Journey{desktopKey('5'), popupKey(Call)};
+    QTest::newRow("IMEI notice, any key")
+        << Journey{desktopKey('*'), popupKey('#'), popupKey('0'), popupKey('6'), popupKey('#'),
+                   popupKey(Center)};
+    QTest::newRow("alert profile, back key") << Journey{desktopKey(VolumeUp), popupKey(Back)};
+    QTest::newRow("alert profile, row chosen") << Journey{desktopKey(VolumeDown), popupKey(Center)};
+    QTest::newRow("exit question, no") << Journey{desktopKey(Clear, 6), popupKey(SoftRight)};
+    QTest::newRow("options menu, cancelled")
+        << Journey{desktopKey(SoftLeft), popupKey(SoftRight)};
+    QTest::newRow("settings dialog, red key")
+        << Journey{{0, 1, true, [](ScreenX &desktop) { MyBaseDlg(desktop.context()).exec(); }},
+                   popupKey(Red)};
+}
+
+void TestDesktop::keysComeBackAfterPopups()
+{
+    QFETCH(Journey, journey);
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    KeyJourney keys(desktop, journey);
+    keys.start();
+    QTRY_VERIFY_WITH_TIMEOUT(keys.finished, 10000);
+    QVERIFY2(keys.stuck.isEmpty(), qPrintable(keys.stuck));
+    QCOMPARE(desktop.lockState().lockState, QString("NO"));
+    QTRY_VERIFY(desktop.hasFocus());
+
+    // A notice opens its popup; cancelling it gives the keys back again.
+    bool noticeShown = false;
+    KeyJourney cancel(desktop, {{0, 1, true,
+                                 [](ScreenX &d) { d.NotiNueva("addItem(int,...)", noticeData(0)); }},
+                                popupKey(PhoneKey::Red)});
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (zMissed *popup : desktop.findChildren<zMissed *>())
+            noticeShown = noticeShown || popup->isRunning();
+    });
+    watch.start(5);
+    cancel.start();
+    QTRY_VERIFY_WITH_TIMEOUT(cancel.finished, 10000);
+    QVERIFY2(cancel.stuck.isEmpty(), qPrintable(cancel.stuck));
+    QVERIFY(noticeShown);
+    QTRY_VERIFY(desktop.hasFocus());
+
+    // The centre key slides the bar off the screen, and again back.
+    const int home = desktop.layoutState().iconLeft[1];
+    QTest::keyClick(&desktop, Qt::Key_Return);
+    QVERIFY(desktop.widgets().iconTimer->isActive());
+    QTRY_VERIFY(!desktop.widgets().iconTimer->isActive());
+    QCOMPARE(desktop.iconBarState().iconBarHidden, 1);
+    QCOMPARE(desktop.layoutState().iconLeft[1], home + 250);
+    QVERIFY(desktop.widgets().iconImages[1]->x() >= ZMainWidget::ScreenWidth);
+    QTest::keyClick(&desktop, Qt::Key_Return);
+    QTRY_VERIFY(!desktop.widgets().iconTimer->isActive());
+    QCOMPARE(desktop.iconBarState().iconBarHidden, 0);
+    QCOMPARE(desktop.iconBarState().iconBarActive, 1);
+    QCOMPARE(desktop.layoutState().iconLeft[1], home);
 }
 
 void TestDesktop::truncatedNoticeIsNoNotice()

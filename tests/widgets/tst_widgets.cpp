@@ -7,6 +7,8 @@
 #include "platform/widgets/ZImage.h"
 #include "platform/widgets/ZKbMainWidget.h"
 #include "platform/widgets/ZLabel.h"
+#include "platform/widgets/ZMessageDlg.h"
+#include "platform/widgets/ZNoticeDlg.h"
 #include "platform/widgets/ZOptionsMenu.h"
 #include "platform/widgets/ZScrollPanel.h"
 #include "platform/widgets/ZSoftKey.h"
@@ -202,6 +204,9 @@ private slots:
     void menuChoiceByKeys_data();
     void menuChoiceByKeys();
     void menuItemsChange();
+
+    void nestedPopupsGiveKeysBackInTurn();
+    void noticeOverClosingPopupKeepsKeys();
 
     void applicationChannel();
     void dumpDescribesElements();
@@ -895,6 +900,61 @@ void TestWidgets::applicationChannel()
     app->showMainWidget(&window);
     QCOMPARE(app->mainWidget(), &window);
     QVERIFY(window.isVisible());
+}
+
+// Closing a popup gives the keys to what is underneath it: the popup it was
+// opened from, and that one's closing to the window.
+void TestWidgets::nestedPopupsGiveKeysBackInTurn()
+{
+    Desk desk;
+    desk.show();
+    desk.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&desk));
+    QVERIFY(desk.hasFocus());
+
+    ZPopup outer(0, &desk);
+    ZMessageDlg inner(QStringLiteral("Sure?"), QStringLiteral("Really"), ZMessageDlg::YesNo, 0,
+                      &desk);
+    bool outerHadKeysBack = false;
+    QTimer::singleShot(0, &outer, [&] {
+        QVERIFY(QTest::qWaitForWindowActive(&outer));
+        QTimer::singleShot(0, &inner, [&] {
+            QVERIFY(QTest::qWaitForWindowActive(&inner));
+            inner.reject();
+        });
+        inner.exec();
+        outerHadKeysBack = QTest::qWaitFor([&] { return outer.hasFocus(); }, 2000);
+        outer.reject();
+    });
+    outer.exec();
+    QVERIFY(outerHadKeysBack);
+    QTRY_VERIFY(desk.hasFocus());
+    QTest::keyClick(&desk, Qt::Key_5);
+    QCOMPARE(desk.keys, QList<int>{0x35});
+}
+
+// A notice that comes up while a popup runs keeps the keys when that popup
+// closes underneath it; the window gets them once the notice goes too.
+void TestWidgets::noticeOverClosingPopupKeepsKeys()
+{
+    Desk desk;
+    desk.show();
+    desk.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&desk));
+
+    ZPopup popup(0, &desk);
+    ZNoticeDlg notice(1, 0, QString(), QStringLiteral("Hello"), &desk);
+    QTimer::singleShot(0, &popup, [&] {
+        QVERIFY(QTest::qWaitForWindowActive(&popup));
+        notice.showPopup();
+        QVERIFY(QTest::qWaitForWindowActive(&notice));
+        popup.reject();
+    });
+    popup.exec();
+    QTest::qWait(50);
+    QVERIFY(notice.isActiveWindow());
+    notice.reject();
+    QTRY_VERIFY(desk.hasFocus());
 }
 
 void TestWidgets::dumpDescribesElements()
