@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 
 #include "menu/ApplicationRegistry.h"
+#include "menu/MenuTree.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/phone/RES_ICON_Reader.h"
 #include "platform/store/ZConfig.h"
@@ -18,7 +19,6 @@ namespace {
 
 const QString Data = QStringLiteral(LUMORA_SOURCE_DIR "/data");
 const QString Phone = Data + QLatin1String("/demo-phone");
-const QString RootFolder = QStringLiteral("2a58c0d6-05c6-45aa-8938-63059d41a4e9");
 
 // Visible screen between the 20 px header and the 30 px soft-key bar.
 const QRect Visible(0, 20, 240, 270);
@@ -148,10 +148,10 @@ void TstShippedData::menuTreeEntriesResolve_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("id");
-    const ZConfig tree(Phone + QLatin1String("/ezxlocal/download/appwrite/am/UserMenuTree"), false);
+    const ZConfig tree(MenuTree::treeFile(), false);
     QStringList folders;
     tree.getGroupsKeyList(folders);
-    QVERIFY(folders.contains(RootFolder));
+    QVERIFY(folders.contains(MenuTree::RootId));
     for (const QString &folder : folders) {
         const QStringList items = tree.readListEntry(folder, QStringLiteral("Items"), QLatin1Char(';'));
         QVERIFY2(!items.isEmpty(), qPrintable(folder));
@@ -172,16 +172,12 @@ void TstShippedData::menuTreeEntriesResolve()
 
     const QString icon = entry.iconSpec();
     QVERIFY(!icon.isEmpty());
-    QString big;
-    if (!icon.startsWith(QLatin1Char('/')))
-        big = icon.left(icon.size() - 6) + QLatin1String("_big");
-    else
-        big = icon.left(icon.size() - 8) + QLatin1String("_big.png");
+    const QString big = MenuTree::largePictureName(icon);
     QVERIFY2(!QImage(iconFile(icon)).isNull(), qPrintable(icon));
     QVERIFY2(!QImage(iconFile(big)).isNull(), qPrintable(big));
 
     if (entry.type == QLatin1String("1")) {
-        const ZConfig tree(Phone + QLatin1String("/ezxlocal/download/appwrite/am/UserMenuTree"), false);
+        const ZConfig tree(MenuTree::treeFile(), false);
         QVERIFY(!tree.readEntry(id, QStringLiteral("Items")).isEmpty());
     }
     Q_UNUSED(folder);
