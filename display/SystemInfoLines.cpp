@@ -2,10 +2,10 @@
 
 #include "desktop/DesktopWidgets.h"
 #include "desktop/LayoutState.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/widgets/ZLabel.h"
 
-#include <QFile>
 
 namespace {
 
@@ -16,16 +16,6 @@ const QString MeminfoFile = QStringLiteral("/proc/meminfo");
 constexpr int MemLineA = 2;
 constexpr int MemLineB = 4;
 constexpr int SwapLine = 13;
-
-// The start of a small kernel file in one read: it is generated on each
-// open, and a line-by-line buffered read costs more than the whole.
-QByteArray head(const QString &path, qint64 maxSize)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return QByteArray();
-    return file.read(maxSize);
-}
 
 // Line n (from 1) of the text, without its line end; empty when there is none.
 QByteArrayView lineOf(QByteArrayView text, int n)
@@ -117,12 +107,12 @@ QString SystemInfoLines::Formatted::of(qint64 kilobytes)
 
 void SystemInfoLines::refresh()
 {
-    const QByteArray opFile = head(PhoneRoot::path(OperatingPointFile), 256);
+    const QByteArray opFile = BoundedRead::head(PhoneRoot::path(OperatingPointFile), 256);
     const QString op = QString::fromLocal8Bit(lineOf(opFile, 1));
     const bool captions = Flag::isOn(m_layout.sysInfoShowText);
 
     // Lines 2, 4 and 13 of the report fit well within its first 4 KiB.
-    const QByteArray report = head(PhoneRoot::path(MeminfoFile), 4096);
+    const QByteArray report = BoundedRead::head(PhoneRoot::path(MeminfoFile), 4096);
     // Summed in 64 bits: two large fields must not wrap into a negative size.
     const QString memText = m_memory.of(meminfoValue(lineOf(report, MemLineA))
                                         + meminfoValue(lineOf(report, MemLineB)));

@@ -1,11 +1,11 @@
 #include "menu/ApplicationRegistry.h"
 
+#include "platform/files/JoinedFile.h"
 #include "platform/files/PhoneRoot.h"
+#include "platform/files/ZConfigFile.h"
 #include "platform/store/ZConfig.h"
 #include "settings/Settings.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -35,25 +35,12 @@ QStringList ApplicationRegistry::sourcePaths()
 
 void ApplicationRegistry::makeSnapshot()
 {
-    QByteArray joined;
-    for (const QString &source : sourcePaths()) {
-        const QString path = PhoneRoot::path(source);
-        // Only plain files: a folder gives nothing to cat either.
-        if (!QFileInfo(path).isFile())
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        joined += bytes;
-        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
-            joined += '\n';
-    }
-    // A run-time copy in /tmp, made again at every start: written as the
-    // shell's redirection would, without syncing it to disk.
-    QFile out(Settings::registryFile());
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write(joined);
+    QStringList sources;
+    for (const QString &source : sourcePaths())
+        sources << PhoneRoot::path(source);
+    // A run-time copy in the shared /tmp, made again at every start. Bounded
+    // like any settings file: a larger one would read as empty.
+    JoinedFile::write(sources, Settings::registryFile(), ZConfigFile::MaxFileSize);
 }
 
 ApplicationRegistry::ApplicationRegistry()

@@ -42,7 +42,10 @@ public:
 
     // Joins the registries into the snapshot, as cat would: a missing one is
     // left out. A registry that does not end its last line gets a line end,
-    // so its last key cannot swallow the next registry's first group.
+    // so its last key cannot swallow the next registry's first group. Only
+    // regular files are read; one that would take the snapshot past the
+    // settings store's size limit is left out; whatever lies at "/tmp/AMmenu"
+    // is replaced, never written through.
     static void makeSnapshot();
 
     // Reads the snapshot (or another registry file, for tests and tools).

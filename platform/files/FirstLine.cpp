@@ -1,11 +1,11 @@
 #include "platform/files/FirstLine.h"
 
+#include "platform/files/BoundedRead.h"
+
 #include <QByteArray>
 #include <QFile>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 QString readFirstLine(const QString &hostPath, int maxBytes)
@@ -13,15 +13,9 @@ QString readFirstLine(const QString &hostPath, int maxBytes)
     if (maxBytes < 0)
         return QString();
     const QByteArray native = QFile::encodeName(hostPath);
-    // Non-blocking: opening a FIFO with no writer would otherwise wait forever.
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = BoundedRead::openRegular(native);
     if (fd < 0)
         return QString();
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return QString();
-    }
 
     // One byte more than a line may hold tells an over-long line from a full one.
     QByteArray bytes(maxBytes + 1, Qt::Uninitialized);

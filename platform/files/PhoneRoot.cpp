@@ -16,6 +16,37 @@ QString normalised(QString dir)
     return dir == QLatin1String("/") ? QString() : dir;
 }
 
+// The path without "." and ".." segments, a ".." at the top staying at the
+// top as the kernel does at "/": under a phone root, "/../x" must not leave it.
+// A trailing "/" is kept, callers append names to folder paths.
+QString clamped(const QString &phonePath)
+{
+    QStringList kept;
+    for (const QString &segment : phonePath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (segment == QLatin1String("..")) {
+            if (!kept.isEmpty())
+                kept.removeLast();
+        } else if (segment != QLatin1String(".")) {
+            kept.append(segment);
+        }
+    }
+    QString result = QLatin1Char('/') + kept.join(QLatin1Char('/'));
+    if (phonePath.endsWith(QLatin1Char('/')) && !kept.isEmpty())
+        result += QLatin1Char('/');
+    return result;
+}
+
+bool hasParentSegment(const QString &phonePath)
+{
+    if (!phonePath.contains(QLatin1String("..")))
+        return false;
+    for (const QString &segment : phonePath.split(QLatin1Char('/'))) {
+        if (segment == QLatin1String(".."))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString PhoneRoot::root()
@@ -33,7 +64,11 @@ void PhoneRoot::setRoot(const QString &dir)
 
 QString PhoneRoot::path(const QString &phonePath)
 {
+    const QString dir = root();
+    // At "/" the kernel keeps ".." at the top itself.
+    if (!dir.isEmpty() && hasParentSegment(phonePath))
+        return dir + clamped(phonePath);
     if (!phonePath.startsWith(QLatin1Char('/')))
-        return root() + QLatin1Char('/') + phonePath;
-    return root() + phonePath;
+        return dir + QLatin1Char('/') + phonePath;
+    return dir + phonePath;
 }

@@ -16,7 +16,8 @@ QString root();
 // falls back to $LUMORA_PHONE_ROOT.
 void setRoot(const QString &dir);
 
-// The host path of a phone path: "/tmp/pid" -> root + "/tmp/pid".
+// The host path of a phone path: "/tmp/pid" -> root + "/tmp/pid". A ".." never
+// climbs above the root: "/mmc/../../etc" -> root + "/etc".
 QString path(const QString &phonePath);
 
 } // namespace PhoneRoot

@@ -1,21 +1,24 @@
 #include "platform/files/ZConfigFile.h"
 
+#include "platform/files/BoundedRead.h"
+
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace ZConfigFile {
 
 namespace {
-
-// Far beyond any settings file; protects memory from a runaway file.
-constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
 qint64 granularity = 1;
 Clock clock;
@@ -55,21 +58,6 @@ Status statusOfErrno()
     return (errno == ENOENT || errno == ENOTDIR) ? Status::Missing : Status::Failed;
 }
 
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 // The file a write must replace: the target of a symbolic link, so that the
 // link itself survives.
 QByteArray resolvedTarget(const QByteArray &path)
@@ -92,6 +80,39 @@ QByteArray resolvedTarget(const QByteArray &path)
     return slash < 0 ? target : path.left(slash + 1) + target;
 }
 
+QByteArray folderOf(const QByteArray &target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : (slash == 0 ? QByteArray("/") : target.left(slash));
+}
+
+// ".<name>.<8 hex digits at most>.tmp": what a save writes before the rename.
+const char TemporarySuffix[] = ".tmp";
+
+QByteArray temporaryName(const QByteArray &base)
+{
+    return '.' + base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16)
+        + TemporarySuffix;
+}
+
+bool isTemporaryOf(const QByteArray &name, const QByteArray &base)
+{
+    const QByteArray prefix = '.' + base + '.';
+    if (!name.startsWith(prefix) || !name.endsWith(TemporarySuffix))
+        return false;
+    const QByteArray middle =
+        name.mid(prefix.size(), name.size() - prefix.size() - qstrlen(TemporarySuffix));
+    if (middle.isEmpty() || middle.size() > 8)
+        return false;
+    for (const char c : middle) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+int maxLockWaitMs = 5000;
+
 } // namespace
 
 Status stamp(const QByteArray &path, Stamp *out)
@@ -107,12 +128,12 @@ Status stamp(const QByteArray &path, Stamp *out)
 
 Status read(const QByteArray &path, QByteArray *bytes, Stamp *out)
 {
-    // O_NONBLOCK: a FIFO put in place of a settings file must not hang the desktop.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // A FIFO put in place of a settings file must not hang the desktop.
+    struct stat st;
+    const int fd = BoundedRead::openRegular(path, &st);
     if (fd < 0)
         return statusOfErrno();
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileSize) {
+    if (st.st_size > MaxFileSize) {
         ::close(fd);
         return Status::Failed;
     }
@@ -168,7 +189,7 @@ bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out
 {
     const QByteArray target = resolvedTarget(path);
     const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray dir = slash < 0 ? QByteArray(".") : (slash == 0 ? QByteArray("/") : target.left(slash));
+    const QByteArray dir = folderOf(target);
     const QByteArray base = slash < 0 ? target : target.mid(slash + 1);
 
     struct stat old;
@@ -181,8 +202,7 @@ bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = (slash < 0 ? QByteArray() : target.left(slash + 1)) + '.' + base + '.'
-            + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
+        temp = (slash < 0 ? QByteArray() : target.left(slash + 1)) + temporaryName(base);
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                     exists ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
@@ -196,7 +216,7 @@ bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out
         ::unlink(temp.constData());
         return false;
     };
-    if (!writeAll(fd, bytes.constData(), bytes.size()))
+    if (!BoundedRead::writeAll(fd, bytes.constData(), bytes.size()))
         return fail();
     if (exists) {
         // Owner first: chown clears set-id bits that the chmod then restores.
@@ -227,6 +247,66 @@ bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out
     }
     ::close(fd);
     return true;
+}
+
+SaveLock::SaveLock(const QByteArray &path)
+{
+    const int fd = ::open(folderOf(resolvedTarget(path)).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    // Saves take milliseconds; polling keeps a lock held for good from
+    // hanging the desktop.
+    QElapsedTimer waited;
+    waited.start();
+    int pause = 1;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            m_fd = fd;
+            return;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= maxLockWaitMs)
+            break;
+        QThread::msleep(pause);
+        pause = qMin(pause * 2, 20);
+    }
+    ::close(fd);
+}
+
+SaveLock::~SaveLock()
+{
+    if (m_fd >= 0) {
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+    }
+}
+
+void SaveLock::setMaxWaitMs(int ms)
+{
+    maxLockWaitMs = qMax(0, ms);
+}
+
+void removeLeftovers(const QByteArray &path)
+{
+    const QByteArray target = resolvedTarget(path);
+    const QByteArray dir = folderOf(target);
+    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
+    DIR *folder = ::opendir(dir.constData());
+    if (!folder)
+        return;
+    QByteArrayList leftovers;
+    while (const dirent *entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (isTemporaryOf(name, base))
+            leftovers << name;
+    }
+    ::closedir(folder);
+    for (const QByteArray &name : std::as_const(leftovers)) {
+        const QByteArray file = dir + '/' + name;
+        struct stat st;
+        if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(file.constData());
+    }
 }
 
 } // namespace ZConfigFile

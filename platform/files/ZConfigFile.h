@@ -28,6 +28,10 @@ struct Stamp
     bool operator!=(const Stamp &o) const { return !(*this == o); }
 };
 
+// Far beyond any settings file; protects memory from a runaway file. A larger
+// file reads as Failed.
+constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
 enum class Status { Ok, Missing, Failed };
 
 // Stamp of the file at path (following symbolic links). Anything but a regular
@@ -65,5 +69,34 @@ void setTimestampGranularity(qint64 nanoseconds);
 // (and owner when run as root) and writes through a symbolic link to its
 // target. On success *out (if given) is the stamp of the new file.
 bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out = nullptr);
+
+// Serialises the saves of one folder's files between processes and threads,
+// so that a save re-reads, merges and replaces the file while no other save
+// can slip in between. An advisory lock on the folder of the file (the
+// target of a symbolic link): it leaves no file behind and also covers a file
+// that does not exist yet. Waits a bounded time only; when the lock cannot be
+// had (someone holds it for good, or the folder cannot be opened) the save
+// goes on unlocked, as it would without the lock.
+class SaveLock
+{
+public:
+    explicit SaveLock(const QByteArray &path);
+    ~SaveLock();
+
+    SaveLock(const SaveLock &) = delete;
+    SaveLock &operator=(const SaveLock &) = delete;
+
+    bool isHeld() const { return m_fd >= 0; }
+
+    // How long a save waits for the lock (tests; the default is 5 s).
+    static void setMaxWaitMs(int ms);
+
+private:
+    int m_fd = -1;
+};
+
+// Removes the temporary files that interrupted saves of this file left in its
+// folder. Only while holding its SaveLock: otherwise one could be a save in progress.
+void removeLeftovers(const QByteArray &path);
 
 } // namespace ZConfigFile

@@ -11,6 +11,10 @@
 #include <QMovie>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // While it lives, the files' clock runs a minute ahead: every file written so
@@ -54,6 +58,7 @@ private slots:
     void meminfoValue();
     void systemInfoLines_data();
     void systemInfoLines();
+    void systemInfoSkipsFifos();
 
     // Wall changer.
     void wallChangerSteps_data();
@@ -366,6 +371,30 @@ void tst_Display::systemInfoLines()
     for (ZLabel *label : f.widgets.sysInfoLabels)
         shown << label->text();
     QCOMPARE(shown, lines);
+}
+
+// FIFOs in place of the kernel's files (no writer, or one that never writes)
+// must not stop the tick: they read as missing.
+void tst_Display::systemInfoSkipsFifos()
+{
+    DisplayFixture f;
+    for (const QString &phonePath : {QStringLiteral("/proc/meminfo"), QStringLiteral("/sys/mpm/op")}) {
+        const QString path = PhoneRoot::path(phonePath);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    // The second one has a writer, so a blocking read would wait for data.
+    const int writer = ::open(
+        QFile::encodeName(PhoneRoot::path(QStringLiteral("/sys/mpm/op"))).constData(), O_RDWR);
+    QVERIFY(writer >= 0);
+    f.layout.sysInfoShowText = QStringLiteral("Yes");
+    f.layout.sysInfoSingleLine = QStringLiteral("No");
+    SystemInfoLines(f.widgets, f.layout).refresh();
+    QStringList shown;
+    for (ZLabel *label : f.widgets.sysInfoLabels)
+        shown << label->text();
+    ::close(writer);
+    QCOMPARE(shown, (QStringList{"CPU: ", "Mem: 0 Kb", "Swap: 0 Kb"}));
 }
 
 // ---- Wall changer ---------------------------------------------------------

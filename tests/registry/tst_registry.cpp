@@ -1,5 +1,6 @@
 #include "menu/ApplicationRegistry.h"
 #include "platform/files/PhoneRoot.h"
+#include "platform/files/ZConfigFile.h"
 #include "settings/Settings.h"
 
 #include "TestFiles.h"
@@ -9,6 +10,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +47,8 @@ private slots:
     void snapshotJoinsInOrder();
     void snapshotReplacesOldOne();
     void unfinishedLastLineKeepsNextGroup();
+    void snapshotSafeWithOddFiles_data();
+    void snapshotSafeWithOddFiles();
     void readsGroupsInFileOrder();
     void entryKeys();
     void directoryRule_data();
@@ -124,6 +131,54 @@ void TestRegistry::unfinishedLastLineKeepsNextGroup()
     QCOMPARE(registry.entry(QStringLiteral("snake")).name, QStringLiteral("Snake"));
     QCOMPARE(registry.entry(QStringLiteral("snake")).type, QStringLiteral("3"));
     QCOMPARE(registry.entry(QStringLiteral("phone")).name, QStringLiteral("Phone"));
+}
+
+void TestRegistry::snapshotSafeWithOddFiles_data()
+{
+    QTest::addColumn<QString>("odd");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray both("[u]\nName = U\n[s]\nName = S\n");
+    QTest::newRow("fifo as a registry") << "fifo card" << both;
+    QTest::newRow("registry past the store's limit") << "huge card" << both;
+    QTest::newRow("link at the snapshot") << "link snapshot" << both;
+    QTest::newRow("fifo at the snapshot") << "fifo snapshot" << both;
+}
+
+// Start-up must neither hang, nor read a runaway registry whole, nor write
+// through what another program put at /tmp/AMmenu.
+void TestRegistry::snapshotSafeWithOddFiles()
+{
+    QFETCH(QString, odd);
+    QFETCH(QByteArray, expected);
+    writePhoneFile(User, "[u]\nName = U\n");
+    writePhoneFile(System, "[s]\nName = S\n");
+    const QString outside = m_root->filePath(QStringLiteral("outside"));
+    writePhoneFile(QStringLiteral("/outside"), "mine\n");
+    const QString card = PhoneRoot::path(Card);
+    const QString snapshot = Settings::registryFile();
+    int writer = -1;
+    if (odd == QLatin1String("fifo card")) {
+        QVERIFY(QDir().mkpath(QFileInfo(card).absolutePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(card).constData(), 0600), 0);
+        writer = ::open(QFile::encodeName(card).constData(), O_RDWR);
+        QVERIFY(writer >= 0);
+    } else if (odd == QLatin1String("huge card")) {
+        writePhoneFile(Card, "[c]\nName = C\n");
+        QFile file(card);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(ZConfigFile::MaxFileSize + 1));
+    } else if (odd == QLatin1String("link snapshot")) {
+        QVERIFY(QFile::link(outside, snapshot));
+    } else if (odd == QLatin1String("fifo snapshot")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(snapshot).constData(), 0600), 0);
+    }
+
+    ApplicationRegistry::makeSnapshot();
+    if (writer >= 0)
+        ::close(writer);
+    QCOMPARE(readSnapshot(), expected);
+    QVERIFY(QFileInfo(snapshot).isFile() && !QFileInfo(snapshot).isSymLink());
+    QCOMPARE(QFile(outside).size(), qint64(5));
 }
 
 void TestRegistry::readsGroupsInFileOrder()

@@ -1,0 +1,76 @@
+#include "platform/files/BoundedRead.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace BoundedRead {
+
+int openRegular(const QByteArray &nativePath, struct stat *status)
+{
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    if (status)
+        *status = st;
+    return fd;
+}
+
+bool readUpTo(int fd, qint64 maxBytes, QByteArray *bytes)
+{
+    QByteArray data;
+    qsizetype used = 0;
+    while (used < maxBytes) {
+        if (used == data.size())
+            data.resize(qsizetype(qMin<qint64>(maxBytes, qMax<qint64>(4096, 2 * qint64(used)))));
+        const ssize_t n = ::read(fd, data.data() + used, size_t(data.size() - used));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            break;
+        used += n;
+    }
+    data.truncate(used);
+    *bytes = data;
+    return true;
+}
+
+QByteArray head(const QString &hostPath, qint64 maxBytes)
+{
+    const int fd = openRegular(QFile::encodeName(hostPath));
+    if (fd < 0)
+        return QByteArray();
+    QByteArray bytes;
+    if (!readUpTo(fd, maxBytes, &bytes))
+        bytes.clear();
+    ::close(fd);
+    return bytes;
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace BoundedRead
