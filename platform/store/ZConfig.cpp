@@ -238,6 +238,9 @@ bool ZConfig::flush()
 
     // Apply the changes to the file as it is now, not as it was when this store
     // opened it: another store or program may have written other keys since.
+    // The lock keeps another save from landing between this read and the rename.
+    const QByteArray nativePath = QFile::encodeName(d->path);
+    const ZConfigFile::SaveLock lock(nativePath);
     const ZConfigCache::Snapshot current = ZConfigCache::load(d->path);
     if (!current.readable)
         return false; // never replace a file whose content we could not see
@@ -248,8 +251,10 @@ bool ZConfig::flush()
         return true;
     }
 
+    if (lock.isHeld())
+        ZConfigFile::removeLeftovers(nativePath);
     ZConfigFile::Stamp stamp;
-    if (!ZConfigFile::writeAtomically(QFile::encodeName(d->path), bytes, &stamp))
+    if (!ZConfigFile::writeAtomically(nativePath, bytes, &stamp))
         return false;
     const QSharedPointer<const IniDocument> written = IniDocument::parse(bytes);
     ZConfigCache::store(d->path, stamp, written);

@@ -16,7 +16,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +138,10 @@ private slots:
     void unchangedValueDoesNotRewrite();
     void hugeFile();
     void killedWriterLeavesOldOrNewFile();
+    void concurrentWritersLoseNoKeys_data();
+    void concurrentWritersLoseNoKeys();
+    void leftoverTemporariesGoAtNextSave();
+    void lockHeldForGoodDoesNotStopSave();
 };
 
 void TestZConfig::cleanup()
@@ -844,6 +852,115 @@ void TestZConfig::killedWriterLeavesOldOrNewFile()
     // Both versions turned up, so the kills did land while the writer was busy.
     QVERIFY(seenA > 0);
     QVERIFY(seenB > 0);
+
+    // Whatever temporary files the killed saves left, the next save removes.
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+    qInfo("%lld files left behind", qint64(QDir(phone.setupDir()).entryList(all).size() - 2));
+    ZConfig(path).writeEntry("AM", "Icons", 1);
+    QCOMPARE(QDir(phone.setupDir()).entryList(all, QDir::Name),
+             (QStringList{"ezx_lumora.cfg", "scratch.cfg"}));
+}
+
+void TestZConfig::concurrentWritersLoseNoKeys_data()
+{
+    QTest::addColumn<bool>("processes");
+    QTest::newRow("processes") << true;
+    QTest::newRow("threads") << false;
+}
+
+// Three writers save different keys of one file at the same time: each save
+// re-reads, merges and replaces the file, and none may undo another's.
+void TestZConfig::concurrentWritersLoseNoKeys()
+{
+    QFETCH(bool, processes);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    writeFile(path, "[AM]\nIcons = 1\n");
+    constexpr int Writers = 3;
+    constexpr int Keys = 60;
+    const auto prefix = [](int w) { return QStringLiteral("w%1-").arg(w); };
+
+    if (processes) {
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (int w = 0; w < Writers; ++w) {
+            writers.push_back(std::make_unique<QProcess>());
+            writers.back()->start(ZCONFIG_KEYWRITER, {path, prefix(w), QString::number(Keys)});
+        }
+        for (auto &writer : writers) {
+            QVERIFY(writer->waitForFinished(120000));
+            QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(writer->exitCode(), 0);
+        }
+    } else {
+        std::vector<std::unique_ptr<QThread>> writers;
+        for (int w = 0; w < Writers; ++w) {
+            writers.emplace_back(QThread::create([&, w] {
+                for (int i = 0; i < Keys; ++i)
+                    ZConfig(path).writeEntry("W", prefix(w) + QString::number(i), i);
+            }));
+            writers.back()->start();
+        }
+        for (auto &writer : writers)
+            QVERIFY(writer->wait(120000));
+    }
+
+    ZConfig reader(path, false);
+    QStringList lost;
+    for (int w = 0; w < Writers; ++w) {
+        for (int i = 0; i < Keys; ++i) {
+            if (reader.readNumEntry("W", prefix(w) + QString::number(i), -1) != i)
+                lost << prefix(w) + QString::number(i);
+        }
+    }
+    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("%1 of %2 keys lost: %3")
+                                            .arg(lost.size()).arg(Writers * Keys)
+                                            .arg(lost.join(QLatin1Char(' ')))));
+    QCOMPARE(reader.readNumEntry("AM", "Icons"), 1);
+}
+
+// Temporary files of this settings file that no save is writing any more
+// (the saves are serialised) go at the next save; anything else stays.
+void TestZConfig::leftoverTemporariesGoAtNextSave()
+{
+    Phone phone;
+    const QString path = phone.settingsPath();
+    writeFile(path, "[AM]\nIcons = 1\n");
+    const QStringList ours{".ezx_lumora.cfg.1a2b3c4d.tmp", ".ezx_lumora.cfg.9.tmp"};
+    const QStringList others{".ezx_lumora.cfg.xyz.tmp", ".other.cfg.1a2b.tmp",
+                             "ezx_lumora.cfg.1a2b.tmp", ".ezx_lumora.cfg.1a2b.tmp.keep"};
+    for (const QString &name : ours + others)
+        writeFile(phone.setupDir() + "/" + name, "[AM]\nIcons = 0\n");
+
+    ZConfig(path).writeEntry("AM", "Icons", 2);
+    QStringList expected = others;
+    expected << "ezx_lumora.cfg";
+    expected.sort();
+    QCOMPARE(QDir(phone.setupDir())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             expected);
+    QCOMPARE(ZConfig(path).readNumEntry("AM", "Icons"), 2);
+}
+
+// Someone holding the folder's lock for good delays a save, but does not stop
+// it; without the lock no temporary file can be told from a save in progress,
+// so they are left alone.
+void TestZConfig::lockHeldForGoodDoesNotStopSave()
+{
+    Phone phone;
+    const QString path = phone.settingsPath();
+    writeFile(path, "[AM]\nIcons = 1\n");
+    const QString temporary = phone.setupDir() + "/.ezx_lumora.cfg.1a2b.tmp";
+    writeFile(temporary, "[AM]\nIcons = 0\n");
+    const int folder = ::open(QFile::encodeName(phone.setupDir()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(folder >= 0);
+    QCOMPARE(::flock(folder, LOCK_EX), 0);
+    ZConfigFile::SaveLock::setMaxWaitMs(100);
+    ZConfig(path).writeEntry("AM", "Icons", 2);
+    ZConfigFile::SaveLock::setMaxWaitMs(5000);
+    ::close(folder);
+    QCOMPARE(ZConfig(path).readNumEntry("AM", "Icons"), 2);
+    QVERIFY(QFileInfo::exists(temporary));
 }
 
 QTEST_GUILESS_MAIN(TestZConfig)
