@@ -1,12 +1,14 @@
 #include "platform/bus/ZMsg.h"
 
 #include "platform/bus/PhoneDataStream.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/bus/QCopChannel.h"
 
 #include <QBuffer>
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <ctime>
@@ -18,11 +20,30 @@ const char QueuedPrefix[] = "EZX/Application/";
 constexpr int QueuedPrefixLength = sizeof(QueuedPrefix) - 1;
 constexpr time_t StaleAfterSeconds = 60;
 
-// The application name becomes part of a file name: a name with a "/" or a
-// "."/".." one would put the queue file outside /tmp (or on /tmp itself).
+// The application name becomes part of a file name: a "/" would put the queue
+// file outside /tmp. "", "." and ".." stay inside ("qcop-msg-..").
 bool isSafeQueueName(const QByteArray &name)
 {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/');
+    return !name.contains('/');
+}
+
+// Opens the queue file for appending, creating it if missing. /tmp is shared:
+// a link put there must not be written through, a FIFO must not block, and a
+// file with a second name may be someone else's.
+int openQueueFile(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY
+                              | O_CLOEXEC,
+                          0666);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 QByteArray queueRecord(const QByteArray &channel, const QByteArray &message,
@@ -69,6 +90,10 @@ ZMsg::~ZMsg()
 
 void ZMsg::send()
 {
+    // A channel name ends at its first 0 byte on the phone: the rest would
+    // reach another application's channel or queue.
+    if (d->channel.contains('\0'))
+        return;
     const QByteArray data = d->buffer->data();
     if (d->channel.startsWith(QueuedPrefix)
         && isSafeQueueName(d->channel.mid(QueuedPrefixLength))
@@ -86,31 +111,33 @@ void ZMsg::send()
 // which never blocks the desktop.
 ZMsg::Private::QueueResult ZMsg::Private::queue(const QByteArray &data) const
 {
-    const QString path = PhoneRoot::path(QStringLiteral("/tmp/qcop-msg-")
-                                         + QFile::decodeName(channel.mid(QueuedPrefixLength)));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    const QByteArray path = QFile::encodeName(PhoneRoot::path(QStringLiteral("/tmp/qcop-msg-")))
+        + channel.mid(QueuedPrefixLength);
+    const int fd = openQueueFile(path);
+    if (fd < 0)
         return QueueResult::Deliver;
-    const int fd = file.handle();
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
         return QueueResult::Done;
+    }
 
     struct stat status;
     const time_t now = ::time(nullptr);
     if (::fstat(fd, &status) == 0 && now != time_t(-1)
         && status.st_mtime + StaleAfterSeconds < now) {
         if (::ftruncate(fd, 0) == 0)
-            file.seek(0);
+            ::lseek(fd, 0, SEEK_SET);
     }
 
     if (!QCopChannel::isRegistered(channel)) {
-        file.write(queueRecord(channel, message, data));
+        const QByteArray record = queueRecord(channel, message, data);
+        BoundedRead::writeAll(fd, record.constData(), record.size());
         ::flock(fd, LOCK_UN);
-        file.close();
+        ::close(fd);
         return QueueResult::Done;
     }
     ::flock(fd, LOCK_UN);
-    file.close();
-    QFile::remove(path);
+    ::close(fd);
+    ::unlink(path.constData());
     return QueueResult::Deliver;
 }

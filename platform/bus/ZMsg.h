@@ -6,7 +6,8 @@
 // One QCop message: write its arguments with operator<<, then send().
 // For "EZX/Application/<name>" channels whose application is not running the
 // message is appended to the queue file "/tmp/qcop-msg-<name>" instead, for the
-// application to read when it starts.
+// application to read when it starts. A channel containing a 0 byte is refused:
+// the message is neither queued nor sent.
 class ZMsg : public QDataStream
 {
 public:

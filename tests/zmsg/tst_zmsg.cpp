@@ -17,6 +17,9 @@
 #include <QTest>
 
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using QCopTest::BusRecord;
 using QCopTest::BusSpy;
@@ -107,6 +110,12 @@ private slots:
     void unsafeApplicationNames_data();
     void unsafeApplicationNames();
     void unopenableQueueSendsNormally();
+    void dotNamesAreOrdinaryQueueFiles_data();
+    void dotNamesAreOrdinaryQueueFiles();
+    void channelWithZeroByteIsRefused_data();
+    void channelWithZeroByteIsRefused();
+    void oddQueueFileIsNotWrittenThrough_data();
+    void oddQueueFileIsNotWrittenThrough();
     void launchAppCarriesUuidBytes_data();
     void launchAppCarriesUuidBytes();
     void eachSendDeliversDataSoFar();
@@ -270,9 +279,6 @@ void TestZMsg::unsafeApplicationNames_data()
     QTest::newRow("parent") << QByteArray("../x") << QStringList{QStringLiteral("tmp/qcop-msg-..")};
     QTest::newRow("up and out") << QByteArray("/../../x") << QStringList{QStringLiteral("tmp/qcop-msg-")};
     QTest::newRow("sub folder") << QByteArray("a/b") << QStringList{QStringLiteral("tmp/qcop-msg-a")};
-    QTest::newRow("dot") << QByteArray(".") << QStringList();
-    QTest::newRow("dot dot") << QByteArray("..") << QStringList();
-    QTest::newRow("empty") << QByteArray() << QStringList();
 }
 
 void TestZMsg::unsafeApplicationNames()
@@ -301,6 +307,98 @@ void TestZMsg::unopenableQueueSendsNormally()
     QCOMPARE(channelsOf(bus.settled()),
              QStringList{QStringLiteral("EZX/Application/addrbk raise() ")});
     QVERIFY(!QFileInfo::exists(tmp()));
+}
+
+void TestZMsg::dotNamesAreOrdinaryQueueFiles_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("dot") << QByteArray(".");
+    QTest::newRow("dot dot") << QByteArray("..");
+}
+
+// "/tmp/qcop-msg-", "/tmp/qcop-msg-." and "/tmp/qcop-msg-.." are plain names in /tmp.
+void TestZMsg::dotNamesAreOrdinaryQueueFiles()
+{
+    QFETCH(QByteArray, name);
+    const QByteArray channel = "EZX/Application/" + name;
+    BusSpy bus;
+    ZMsg msg(channel, "raise()");
+    msg.send();
+    QCOMPARE(readAll(tmp(QStringLiteral("qcop-msg-") + QString::fromLatin1(name))).toHex(),
+             record(channel, "raise()", QByteArray()).toHex());
+    QCOMPARE(QDir(tmp()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("qcop-msg-") + QString::fromLatin1(name)});
+    QVERIFY(bus.settled().isEmpty());
+}
+
+void TestZMsg::channelWithZeroByteIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("channel");
+    QTest::newRow("queued channel") << QByteArray("EZX/Application/addrbk\0evil", 27);
+    QTest::newRow("plain channel") << QByteArray("/AM/Launcher\0x", 14);
+}
+
+// Cut at its 0 byte, the name is another application's: the message is
+// neither queued (in that application's file) nor sent.
+void TestZMsg::channelWithZeroByteIsRefused()
+{
+    QFETCH(QByteArray, channel);
+    const QString path = tmp(QStringLiteral("qcop-msg-addrbk"));
+    writeFile(path, record("EZX/Application/addrbk", "old()", QByteArray()));
+    const QMap<QString, QByteArray> before = snapshot(m_root->path());
+    BusSpy bus;
+    ZMsg msg(channel, "raise()");
+    msg.send();
+    QCOMPARE(snapshot(m_root->path()), before);
+    QVERIFY(bus.settled().isEmpty());
+}
+
+void TestZMsg::oddQueueFileIsNotWrittenThrough_data()
+{
+    QTest::addColumn<QString>("atQueue");
+    QTest::newRow("link to a file outside") << "link";
+    QTest::newRow("link to nothing") << "dangling";
+    QTest::newRow("second name of a file outside") << "hard link";
+    QTest::newRow("fifo without reader") << "fifo";
+    QTest::newRow("fifo with reader") << "fifo+reader";
+}
+
+// Another user's trap in /tmp: the queue file is never followed, written or
+// emptied through; the message goes out as if there were no queue.
+void TestZMsg::oddQueueFileIsNotWrittenThrough()
+{
+    QFETCH(QString, atQueue);
+    const QString outside = m_root->filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside));
+    const QString precious = outside + QStringLiteral("/precious");
+    writeFile(precious, "precious\n");
+    // Old enough to be emptied as a stale queue.
+    setAge(precious, 3600);
+    const QString path = tmp(QStringLiteral("qcop-msg-addrbk"));
+    const QByteArray native = QFile::encodeName(path);
+    int reader = -1;
+    if (atQueue == QLatin1String("link")) {
+        QVERIFY(QFile::link(precious, path));
+    } else if (atQueue == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(outside + QStringLiteral("/new"), path));
+    } else if (atQueue == QLatin1String("hard link")) {
+        QCOMPARE(::link(QFile::encodeName(precious).constData(), native.constData()), 0);
+    } else {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        if (atQueue.endsWith(QLatin1String("reader")))
+            reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK);
+    }
+    BusSpy bus;
+    ZMsg msg("EZX/Application/addrbk", "raise()");
+    msg.send();
+    if (reader >= 0)
+        ::close(reader);
+    QCOMPARE(readAll(precious), QByteArray("precious\n"));
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("precious")});
+    QCOMPARE(channelsOf(bus.settled()),
+             QStringList{QStringLiteral("EZX/Application/addrbk raise() ")});
 }
 
 void TestZMsg::launchAppCarriesUuidBytes_data()
