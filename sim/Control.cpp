@@ -14,6 +14,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -82,11 +83,31 @@ std::optional<qint32> number(const QString &text)
     return qint32(quint32(value));
 }
 
-qint64 fileSize(const QString &path)
+// What lies at a queue file, to tell afterwards what ZMsg did with it: an
+// emptied stale file written again can end at its old size, but not at its
+// old modification time.
+struct QueueFileState
 {
-    const QFileInfo info(path);
-    return info.exists() ? info.size() : -1;
-}
+    bool plain = false;
+    qint64 size = -1;
+    QDateTime modified;
+
+    static QueueFileState of(const QString &path)
+    {
+        const QFileInfo info(path);
+        QueueFileState state;
+        state.plain = info.isFile() && !info.isSymLink();
+        if (state.plain) {
+            state.size = info.size();
+            state.modified = info.lastModified();
+        }
+        return state;
+    }
+    bool operator==(const QueueFileState &o) const
+    {
+        return plain == o.plain && size == o.size && modified == o.modified;
+    }
+};
 
 // A blocking call on the connection the message went out on: when it returns,
 // everything sent before it has reached the bus.
@@ -113,7 +134,9 @@ struct Context
 int sendMessage(Context &c, const QByteArray &channel, const QByteArray &message,
                 const QByteArray &payload)
 {
-    const bool queued = channel.startsWith(QueuedPrefix);
+    // ZMsg queues only names that stay a file name in /tmp.
+    const bool queued = channel.startsWith(QueuedPrefix)
+                        && !channel.mid(QueuedPrefix.size()).contains('/');
     const bool listened = QCopChannel::isRegistered(channel);
     const QString queueFile =
         queued ? PhoneRoot::path(PhonePath::QueuePrefix
@@ -121,8 +144,8 @@ int sendMessage(Context &c, const QByteArray &channel, const QByteArray &message
                : QString();
     // The phone always has its /tmp; a bare phone root may not.
     if (queued)
-        QDir().mkpath(QFileInfo(queueFile).absolutePath());
-    const qint64 before = queued ? fileSize(queueFile) : -1;
+        QDir().mkpath(PhoneRoot::path(QStringLiteral("/tmp")));
+    const QueueFileState before = queued ? QueueFileState::of(queueFile) : QueueFileState();
 
     ZMsg msg(channel, message);
     msg.writeRawData(payload.constData(), int(payload.size()));
@@ -132,18 +155,18 @@ int sendMessage(Context &c, const QByteArray &channel, const QByteArray &message
     const QString what = QString::fromUtf8(channel) + QLatin1Char(' ')
                          + MessageText::describe(message, payload);
     if (queued && !listened) {
-        const qint64 after = fileSize(queueFile);
-        if (after > 0 && after != before) {
+        const QueueFileState after = QueueFileState::of(queueFile);
+        if (after.plain && !(after == before)) {
             c.out << "queued " << what << "\n  in " << queueFile << " (nobody listens on "
                   << channel << ")\n";
             return 0;
         }
-        if (after >= 0) {
+        if (after.plain) {
             c.err << "lumoractl: dropped: " << what << "\n  (queue file " << queueFile
                   << " is locked by another process)\n";
             return 1;
         }
-        c.err << "lumoractl: cannot write " << queueFile << ", sent instead\n";
+        c.err << "lumoractl: cannot queue in " << queueFile << " (not a plain file), sent instead\n";
     }
     c.out << "sent " << what << '\n';
     if (!listened)
@@ -407,9 +430,9 @@ QString usage()
         "usage: lumoractl [--root DIR] COMMAND [ARGS]\n"
         "\n"
         "Talks to the running lumora-sim: sends the phone's QCop messages and changes\n"
-        "the simulated phone. DIR is the phone root (default: the simulator's own copy\n"
-        "of the demo phone); the bus is taken from DIR/.simulator/bus when --root is\n"
-        "given or DBUS_SESSION_BUS_ADDRESS is unset.\n"
+        "the simulated phone. DIR is the phone root (default: $LUMORA_PHONE_ROOT, or\n"
+        "else the simulator's own copy of the demo phone); the bus is taken from\n"
+        "DIR/.simulator/bus when the root is given or DBUS_SESSION_BUS_ADDRESS is unset.\n"
         "\n"
         "Commands:\n"
         "  send CHANNEL MESSAGE [ARG...]   any message; ARG is int:N, str:TEXT,\n"

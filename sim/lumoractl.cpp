@@ -33,6 +33,11 @@ int main(int argc, char **argv)
             break;
         }
     }
+    // The phone root: --root, then $LUMORA_PHONE_ROOT, then the simulator's own phone.
+    if (!rootGiven && !qEnvironmentVariableIsEmpty("LUMORA_PHONE_ROOT")) {
+        root = qEnvironmentVariable("LUMORA_PHONE_ROOT");
+        rootGiven = true;
+    }
     if (!rootGiven)
         root = SimRoot::defaultRoot();
     if (root.isEmpty()) {

@@ -12,6 +12,8 @@
 #include "sim/SimRoot.h"
 
 #include <QDataStream>
+#include <QDateTime>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+#include <sys/file.h>
 
 namespace {
 
@@ -109,6 +113,10 @@ private slots:
     void controlCommands_data();
     void controlCommands();
     void controlQueuesForStoppedApplication();
+    void controlFindsPhoneRoot_data();
+    void controlFindsPhoneRoot();
+    void controlSaysWhatBecameOfQueuedMessage_data();
+    void controlSaysWhatBecameOfQueuedMessage();
     void controlEncodesArguments_data();
     void controlEncodesArguments();
     void controlRefusesBadArguments_data();
@@ -481,6 +489,82 @@ void TestSim::controlQueuesForStoppedApplication()
     const QByteArray bytes = queue.readAll();
     QCOMPARE(bytes.size(), 43);
     QCOMPARE(bytes, queueRecord("EZX/Application/addrbk", "raise()"));
+}
+
+void TestSim::controlFindsPhoneRoot_data()
+{
+    QTest::addColumn<bool>("option");
+    QTest::addColumn<bool>("variable");
+    QTest::newRow("variable") << false << true;
+    QTest::newRow("option before variable") << true << true;
+    QTest::newRow("option") << true << false;
+}
+
+// --root first, then LUMORA_PHONE_ROOT: the message is queued on that phone.
+void TestSim::controlFindsPhoneRoot()
+{
+    QFETCH(bool, option);
+    QFETCH(bool, variable);
+    QTemporaryDir byOption;
+    QTemporaryDir byVariable;
+    QProcessEnvironment env = offscreen();
+    if (variable)
+        env.insert(QStringLiteral("LUMORA_PHONE_ROOT"), byVariable.path());
+    QStringList arguments;
+    if (option)
+        arguments << QStringLiteral("--root") << byOption.path();
+    arguments << QStringLiteral("send") << QStringLiteral("EZX/Application/addrbk")
+              << QStringLiteral("raise()");
+    const Run run = runProgram(ControlProgram, arguments, env);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString chosen = option ? byOption.path() : byVariable.path();
+    const QString other = option ? byVariable.path() : byOption.path();
+    QVERIFY2(run.out.contains(chosen + QStringLiteral("/tmp/qcop-msg-addrbk")), qPrintable(run.out));
+    QVERIFY(QFileInfo::exists(chosen + QStringLiteral("/tmp/qcop-msg-addrbk")));
+    QVERIFY(!QFileInfo::exists(other + QStringLiteral("/tmp")));
+}
+
+void TestSim::controlSaysWhatBecameOfQueuedMessage_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("records");
+    QTest::newRow("stale file emptied, same size again") << "stale" << 0 << "queued" << 1;
+    QTest::newRow("fresh file appended") << "fresh" << 0 << "queued" << 2;
+    QTest::newRow("locked by another process") << "locked" << 1 << "dropped" << 1;
+}
+
+void TestSim::controlSaysWhatBecameOfQueuedMessage()
+{
+    QFETCH(QString, queue);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(int, records);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("tmp")));
+    const QString path = dir.path() + QStringLiteral("/tmp/qcop-msg-addrbk");
+    const QByteArray record = queueRecord("EZX/Application/addrbk", "raise()");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QCOMPARE(file.write(record), record.size());
+    QVERIFY(file.flush());
+    if (queue != QLatin1String("fresh"))
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    if (queue == QLatin1String("locked"))
+        QCOMPARE(::flock(file.handle(), LOCK_EX), 0);
+
+    const Run run = runProgram(ControlProgram, {QStringLiteral("--root"), dir.path(),
+                                                QStringLiteral("send"),
+                                                QStringLiteral("EZX/Application/addrbk"),
+                                                QStringLiteral("raise()")});
+    file.close();
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2((run.out + run.err).contains(said), qPrintable(run.out + run.err));
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), record.repeated(records));
 }
 
 void TestSim::controlEncodesArguments_data()
