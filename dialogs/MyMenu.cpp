@@ -40,6 +40,14 @@ QPixmap scaledTo(const QPixmap &picture, int size)
     return picture.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// A picture that did not load leaves the widget out of sight rather than at
+// the size of the one it showed before.
+void showPicture(ZImage *image, const QPixmap &picture)
+{
+    image->setPixmap(picture);
+    image->setVisible(!picture.isNull());
+}
+
 } // namespace
 
 MyMenu::MyMenu(const DesktopContext &desktop, const QString &folder)
@@ -213,11 +221,11 @@ void MyMenu::RecargarIconos()
             m_menuPanel->moveChild(m_cellImages[c], x - 2, m_rowTop - 4);
         else
             m_menuPanel->moveChild(m_cellImages[c], x, m_rowTop);
-        m_cellImages[c]->setPixmap(m_cellPixmaps[c]);
+        showPicture(m_cellImages[c], m_cellPixmaps[c]);
     }
-    m_menuArrowImages[1]->setPixmap(scaledTo(m_menuArrowPixmaps[1], ArrowSize));
+    showPicture(m_menuArrowImages[1], scaledTo(m_menuArrowPixmaps[1], ArrowSize));
     m_menuPanel->moveChild(m_menuArrowImages[1], 6, m_rowTop + 6);
-    m_menuArrowImages[2]->setPixmap(scaledTo(m_menuArrowPixmaps[2], ArrowSize));
+    showPicture(m_menuArrowImages[2], scaledTo(m_menuArrowPixmaps[2], ArrowSize));
     m_menuPanel->moveChild(m_menuArrowImages[2], 227, m_rowTop + 6);
     m_entryNameLabel->setText(name);
     ChangeIcon();
@@ -233,15 +241,15 @@ void MyMenu::ChangeIcon()
         int i = m_state.selectedEntry();
         if (i < 0)
             i = m_state.entryCount - 1;
-        m_bigIconImage->setPixmap(largePicture(i));
+        showPicture(m_bigIconImage, largePicture(i));
         m_menuPanel->moveChild(m_bigIconImage, BigLeft, m_bigIconTop);
         m_menuPanel->moveChild(m_incomingIconImage, OffScreen, m_bigIconTop);
         return;
     }
-    m_bigIconImage->setPixmap(largePicture(m_tree.leavingEntry()));
+    showPicture(m_bigIconImage, largePicture(m_tree.leavingEntry()));
     m_menuPanel->moveChild(m_bigIconImage, BigLeft, m_bigIconTop);
     m_menuPanel->moveChild(m_incomingIconImage, OffScreen, m_bigIconTop);
-    m_incomingIconImage->setPixmap(largePicture(m_state.selectedEntry()));
+    showPicture(m_incomingIconImage, largePicture(m_state.selectedEntry()));
     m_slidePos = direction == MenuState::Left ? -BigSize : OffScreen;
     m_menuTimer->stop();
     m_menuTimer->start(SlideInterval);

@@ -1,5 +1,6 @@
 #include "QCopTestSupport.h"
 #include "TestBus.h"
+#include "TestFiles.h"
 
 #include "../app/DesktopFixture.h"
 
@@ -35,21 +36,12 @@ namespace {
 
 const QString Root = MenuTree::RootId;
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
+using TestFiles::writeFile;
 
 // A square picture of one colour.
 void writePicture(const QString &path, QRgb colour, int size = 30)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QImage image(size, size, QImage::Format_RGB32);
-    image.fill(colour);
-    QVERIFY(image.save(path, "PNG"));
+    TestFiles::writePicture(path, QSize(size, size), QColor(colour));
 }
 
 QRgb colourOf(const QPixmap &picture)
@@ -297,6 +289,9 @@ void TestMenu::rowAndCursor()
     QCOMPARE(arrow(&menu, 2)->pos(), QPoint(227, 246));
     QCOMPARE(colourOf(arrow(&menu, 1)->pixmap()), leftArrow ? qRgb(1, 2, 3) & 0xffffff : 0u);
     QCOMPARE(colourOf(arrow(&menu, 2)->pixmap()), rightArrow ? qRgb(4, 5, 6) & 0xffffff : 0u);
+    QCOMPARE(arrow(&menu, 1)->isVisibleTo(&menu), leftArrow);
+    QCOMPARE(arrow(&menu, 2)->isVisibleTo(&menu), rightArrow);
+    QCOMPARE(element<ZImage>(&menu, "bigIconImage")->isVisibleTo(&menu), entries > 0);
     if (leftArrow)
         QCOMPARE(arrow(&menu, 1)->pixmap().size(), QSize(7, 7));
 }
