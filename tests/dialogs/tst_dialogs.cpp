@@ -119,6 +119,7 @@ private slots:
     void closingKeys();
     void frameFromTheLanguageOfTheDay();
     void softKeysRunTheirSlots();
+    void nestedDialogEndsOnlyItsOwnRun();
 };
 
 void TstDialogs::execReturnsTheResultOfDone_data()
@@ -250,6 +251,27 @@ void TstDialogs::softKeysRunTheirSlots()
         sendKey(dialog.list, PhoneKey::SoftRight);
     }, &result));
     QCOMPARE(result, 0);
+}
+
+void TstDialogs::nestedDialogEndsOnlyItsOwnRun()
+{
+    Phone phone;
+    MyBaseDlg outer(phone.context());
+    bool outerRanOn = false;
+    int innerResult = -99;
+    QVERIFY(runModal(outer, [&] {
+        MyBaseDlg inner(phone.context());
+        QVERIFY(runModal(inner, [&] {
+            QVERIFY(outer.isRunning());
+            inner.accept();
+        }, &innerResult));
+        // Back in the outer run, which the inner one's end did not touch.
+        outerRanOn = outer.isRunning() && outer.isVisible();
+        outer.reject();
+    }));
+    QCOMPARE(innerResult, 1);
+    QVERIFY(outerRanOn);
+    QCOMPARE(outer.result(), 0);
 }
 
 QTEST_MAIN(TstDialogs)

@@ -690,6 +690,8 @@ void TestMenu::rightSoftKeyOpensMenu()
         QVERIFY(!qobject_cast<MyMenu *>(w));
     if (ownMenu)
         QVERIFY(desktop.widgets().timeLabel->text().contains(":30"));
+    // The keys are the desktop's again.
+    QTRY_VERIFY(desktop.hasFocus());
 }
 
 int main(int argc, char **argv)
