@@ -50,9 +50,11 @@ int DesktopLayout::softKeyHeight() const
 
 void DesktopLayout::readThemeStyle()
 {
-    m_context.currentSkin = Settings::currentSkin();
+    // The theme read here is not stored: the tick compares the theme's file
+    // with currentSkin, and only the options menu takes a new one over.
+    const QString skin = Settings::currentSkin();
     m_state.themeWallpaper = m_context.phone.themeValue(PhoneServices::ThemeWallpaper);
-    const Settings::ThemeStyle style = Settings::themeStyle(m_context.currentSkin);
+    const Settings::ThemeStyle style = Settings::themeStyle(skin);
     m_state.textColour = style.textColour;
     m_state.outlineColour = style.outlineColour;
     m_state.textSize = style.textSize;

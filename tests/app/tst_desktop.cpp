@@ -120,6 +120,7 @@ private:
 };
 
 using Journey = QList<KeyJourney::Step>;
+using DesktopStep = void (*)(ScreenX &);
 
 KeyJourney::Step desktopKey(int key, int presses = 1)
 {
@@ -142,6 +143,7 @@ QByteArray noticeData(int kind)
 } // namespace
 
 Q_DECLARE_METATYPE(Journey)
+Q_DECLARE_METATYPE(DesktopStep)
 
 class TestDesktop : public QObject
 {
@@ -180,6 +182,8 @@ private slots:
     void keysComeBackAfterPopups();
     void truncatedNoticeIsNoNotice();
     void menuItemsFollowPhoneState();
+    void themeChangeReachesEveryMenuIcon_data();
+    void themeChangeReachesEveryMenuIcon();
     void quietTickRepaintsNothing();
 };
 
@@ -787,6 +791,67 @@ void TestDesktop::menuItemsFollowPhoneState()
     desktop.Bluetooth();
     QVERIFY(!QFile::exists(f.root.path() + "/tmp/BT.on"));
     QCOMPARE(menu->text(4), languageText(f, "MAINMENU", "BLUETOOTHON"));
+}
+
+namespace {
+
+// A theme folder with every options-menu icon in one colour.
+void themeWithIcons(const DesktopFixture &f, const QString &theme, const QColor &colour)
+{
+    const QString dir = f.root.path() + theme;
+    QDir().mkpath(dir);
+    QImage icon(16, 16, QImage::Format_RGB32);
+    icon.fill(colour);
+    for (const char *name : {"security_std", "camera_std", "msg_std", "netwk_std", "bluetooth_std",
+                             "settings_std", "alarm_clock_std"})
+        QVERIFY(icon.save(dir + "/" + name + ".png"));
+}
+
+void selectTheme(const DesktopFixture &f, const QString &theme)
+{
+    ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_theme.cfg")
+        .writeEntry("THEME_GROUP_LOG", "CurrentSkin", theme);
+}
+
+} // namespace
+
+// A new theme reaches every icon of the options menu at the next tick,
+// whatever read the theme's style in between.
+void TestDesktop::themeChangeReachesEveryMenuIcon_data()
+{
+    QTest::addColumn<DesktopStep>("between");
+    QTest::newRow("nothing") << DesktopStep([](ScreenX &) {});
+    QTest::newRow("theme style read") << DesktopStep([](ScreenX &d) { d.LeerDatos(); });
+    QTest::newRow("layout") << DesktopStep([](ScreenX &d) { d.CheckPositions(); });
+    QTest::newRow("a key") << DesktopStep([](ScreenX &d) { QTest::keyClick(&d, Qt::Key_F7); });
+    QTest::newRow("theme-change signal") << DesktopStep([](ScreenX &d) {
+        whenIdleLoopRuns(d, [](QEventLoop *loop) { loop->quit(); });
+        emit static_cast<ZApplication *>(qApp)->signalThemeChange();
+    });
+}
+
+void TestDesktop::themeChangeReachesEveryMenuIcon()
+{
+    QFETCH(DesktopStep, between);
+    DesktopFixture f;
+    themeWithIcons(f, "/usr/theme/Red", Qt::red);
+    themeWithIcons(f, "/usr/theme/Blue", Qt::blue);
+    selectTheme(f, "/usr/theme/Red");
+    ScreenX &desktop = f.start();
+    ZOptionsMenu *menu = desktop.getSoftKey()->optMenu(ZSoftKey::LEFT);
+    const auto colourOf = [menu](int item) {
+        const QPixmap icon = menu->pixmap(item);
+        return icon.isNull() ? QColor() : QColor(icon.toImage().pixel(8, 8));
+    };
+    QTRY_COMPARE(colourOf(0), QColor(Qt::red));
+
+    selectTheme(f, "/usr/theme/Blue");
+    between(desktop);
+    QTRY_VERIFY(desktop.hasFocus());
+    desktop.Clocktick();
+    for (int item = 0; item < menu->count(); ++item)
+        QCOMPARE(colourOf(item), QColor(Qt::blue));
+    QCOMPARE(desktop.context().currentSkin, QString("/usr/theme/Blue"));
 }
 
 // A tick in which nothing shown changes (same minute, same texts) must not
