@@ -378,11 +378,11 @@ void ScreenX::Clocktick()
 {
     if (m_layout.sysInfoFlag == Flag::Yes)
         SystemInfo();
-    if (m_nowPlaying.nowPlayingOn == 1) {
+    if (m_nowPlaying.nowPlayingOn == 1)
         getTrackInfo();
-        if (m_layout.albumArtOn == 1)
-            getAlbumArt();
-    }
+    // The skin's album art follows the player whether the remote is shown or not.
+    if (m_layout.albumArtOn == 1)
+        getAlbumArt();
     ShowClock();
     QCoreApplication::processEvents();
     if (!hasFocus())

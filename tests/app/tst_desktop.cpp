@@ -10,6 +10,7 @@
 #include "platform/widgets/ZSoftKey.h"
 #include "platform/widgets/PhoneKeys.h"
 #include "dialogs/MyBaseDlg.h"
+#include "display/NowPlaying.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -182,6 +183,7 @@ private slots:
     void keysComeBackAfterPopups();
     void truncatedNoticeIsNoNotice();
     void menuItemsFollowPhoneState();
+    void albumArtFollowsPlayerWithoutRemote();
     void themeChangeReachesEveryMenuIcon_data();
     void themeChangeReachesEveryMenuIcon();
     void quietTickRepaintsNothing();
@@ -791,6 +793,51 @@ void TestDesktop::menuItemsFollowPhoneState()
     desktop.Bluetooth();
     QVERIFY(!QFile::exists(f.root.path() + "/tmp/BT.on"));
     QCOMPARE(menu->text(4), languageText(f, "MAINMENU", "BLUETOOTHON"));
+}
+
+// The skin's album-art block is refreshed at every tick, with the music
+// remote off too: a new cover shows, and once the player stops the old one goes.
+void TestDesktop::albumArtFollowsPlayerWithoutRemote()
+{
+    DesktopFixture f;
+    f.skin("SCREEN", "AlbumArt", "Yes");
+    f.skin("ALBUMART", "Left", "100");
+    f.skin("ALBUMART", "Top", "120");
+    f.skin("ALBUMART", "Width", "44");
+    f.skin("ALBUMART", "Height", "36");
+    QFile track(f.root.path() + "/tmp/rbcurrent");
+    QVERIFY(track.open(QIODevice::WriteOnly));
+    track.write("/MMC/Music/Album/01 Song.mp3\n");
+    track.close();
+    const QString folder = f.root.path() + "/mmc/mmca1/Music/Album/";
+    QDir().mkpath(folder);
+    const auto cover = [&](const QColor &colour) {
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(colour);
+        QVERIFY(picture.save(folder + "cover.png", "PNG"));
+        QVERIFY(QFile::remove(folder + "cover.jpg") || !QFile::exists(folder + "cover.jpg"));
+        QVERIFY(QFile::rename(folder + "cover.png", folder + "cover.jpg"));
+    };
+    const auto shown = [&] {
+        const QPixmap art = f.desktop->widgets().albumArtImage->pixmap();
+        return art.size() == QSize(44, 36) ? QColor(art.toImage().pixel(22, 18)) : QColor();
+    };
+    cover(Qt::blue);
+    auto rockbox = std::make_unique<QCopChannel>(NowPlaying::RockboxPortrait);
+    ScreenX &desktop = f.start();
+    QCOMPARE(desktop.nowPlayingState().nowPlayingOn, 0);
+    QCOMPARE(desktop.layoutState().albumArtOn, 1);
+    QCOMPARE(shown(), QColor(Qt::blue));
+
+    cover(Qt::green);
+    desktop.Clocktick();
+    QCOMPARE(shown(), QColor(Qt::green));
+
+    rockbox.reset();
+    QTRY_VERIFY(!QCopChannel::isRegistered(NowPlaying::RockboxPortrait));
+    desktop.Clocktick();
+    QCOMPARE(desktop.layoutState().albumArtOn, 0);
+    QCOMPARE(shown(), QColor());
 }
 
 namespace {
