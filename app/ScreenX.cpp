@@ -359,6 +359,8 @@ void ScreenX::CreateSMS()
 void ScreenX::bloquear()
 {
     m_keyLock.lockNow(m_softKeyBar);
+    if (m_layout.sysInfoFlag == Flag::Yes)
+        SystemInfo();
 }
 
 void ScreenX::DesbloquearAhora()

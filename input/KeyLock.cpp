@@ -23,6 +23,8 @@ KeyLock::KeyLock(LockState &state, DesktopContext &context)
 void KeyLock::showLocked(ZSoftKey *softKeys)
 {
     softKeys->setText(ZSoftKey::LEFT, QString(), 0);
+    // The options menu, opened and closed while locked, leaves the key blank too.
+    softKeys->setTextForOptMenuHide(QString());
     softKeys->setText(ZSoftKey::RIGHT, m_context.language.text(Texts::Common::MenuUnlock), 0);
 }
 

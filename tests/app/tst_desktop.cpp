@@ -177,6 +177,9 @@ private slots:
     void ticksCountIdleSecondsToTheLock_data();
     void ticksCountIdleSecondsToTheLock();
     void openingTheSliderUnlocks();
+    void lockRefreshesSystemInformation();
+    void lockedSoftKeysStayBlank_data();
+    void lockedSoftKeysStayBlank();
     void displayOffStopsTheTick();
     void noticeOpensPopup();
     void keysComeBackAfterPopups_data();
@@ -630,6 +633,66 @@ void TestDesktop::openingTheSliderUnlocks()
     QCOMPARE(desktop.lockState().idleSeconds, 0);
     QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT), languageText(f, "COMMON", "MENU_MENU"));
     QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), languageText(f, "COMMON", "MENU_MAIN"));
+}
+
+// Locking by hand refreshes the system-information lines (blanked here by
+// the display going off).
+void TestDesktop::lockRefreshesSystemInformation()
+{
+    DesktopFixture f;
+    f.am("SysInfo", "Yes");
+    ScreenX &desktop = f.start();
+    const ZLabel *line = desktop.widgets().sysInfoLabels[0];
+    const QString shown = line->text();
+    QVERIFY(!shown.isEmpty());
+    desktop.nLCD("LCDOff", QByteArray());
+    QCOMPARE(line->text(), QString());
+    desktop.bloquear();
+    QCOMPARE(desktop.lockState().lockState, QString("YES"));
+    QCOMPARE(line->text(), shown);
+}
+
+// While locked the left soft key stays blank, also after the options menu
+// was opened and closed; unlocking brings "Menu" back for good.
+void TestDesktop::lockedSoftKeysStayBlank_data()
+{
+    QTest::addColumn<DesktopStep>("lock");
+    QTest::newRow("by hand") << DesktopStep([](ScreenX &d) { d.bloquear(); });
+    QTest::newRow("slider closed") << DesktopStep([](ScreenX &d) {
+        RecordingShellRunner shell;
+        ShellRunner::setInstance(&shell);
+        closeSlider();
+        d.Clocktick();
+        d.Clocktick();
+        ShellRunner::setInstance(nullptr);
+        SimulatedPhone::setState(SimulatedPhone::State::Slider, "0");
+    });
+}
+
+void TestDesktop::lockedSoftKeysStayBlank()
+{
+    QFETCH(DesktopStep, lock);
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    ZSoftKey *keys = desktop.getSoftKey();
+    ZOptionsMenu *menu = keys->optMenu(ZSoftKey::LEFT);
+    const auto openAndCloseMenu = [&] {
+        QTest::keyClick(&desktop, Qt::Key_F9);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_F10);
+        QTRY_VERIFY(!menu->isVisible());
+    };
+    lock(desktop);
+    QCOMPARE(desktop.lockState().lockState, QString("YES"));
+    openAndCloseMenu();
+    QCOMPARE(keys->text(ZSoftKey::LEFT), QString());
+    QCOMPARE(keys->shownText(ZSoftKey::LEFT), QString());
+    QCOMPARE(keys->text(ZSoftKey::RIGHT), languageText(f, "COMMON", "MENU_UNLOCK"));
+
+    desktop.DesbloquearAhora();
+    openAndCloseMenu();
+    QCOMPARE(keys->text(ZSoftKey::LEFT), languageText(f, "COMMON", "MENU_MENU"));
+    QCOMPARE(keys->text(ZSoftKey::RIGHT), languageText(f, "COMMON", "MENU_MAIN"));
 }
 
 void TestDesktop::displayOffStopsTheTick()
