@@ -69,11 +69,12 @@ QString ClockText::dateText(const QDate &date, int dateFormat)
 void ClockText::showClock()
 {
     QString mode;
-    int intervalSecs = 0;
+    qint64 intervalSecs = 0;
     {
         const ZConfig settings(Settings::settingsPath(), false);
         mode = Settings::read(settings, Am::Walltype);
-        intervalSecs = Settings::read(settings, Am::Wallinterval) * 60;
+        // Minutes as the user gives them; in seconds they may pass an int.
+        intervalSecs = qint64(Settings::read(settings, Am::Wallinterval)) * 60;
     }
 
     const QString themeWallpaper = m_context.phone.themeValue(PhoneServices::ThemeWallpaper);
@@ -132,7 +133,8 @@ void ClockText::showNote()
         m_widgets.notesLabel->setText(text);
 }
 
-void ClockText::checkWallChanger(const QString &mode, int intervalSecs, const QDateTime &now)
+void ClockText::checkWallChanger(const QString &mode, qint64 intervalSecs,
+                                 const QDateTime &now)
 {
     m_layout.wallChangerOn = 0;
     if (mode == Am::WalltypeClock) {

@@ -41,7 +41,7 @@ public:
 
 private:
     void showNote();
-    void checkWallChanger(const QString &mode, int intervalSecs, const QDateTime &now);
+    void checkWallChanger(const QString &mode, qint64 intervalSecs, const QDateTime &now);
 
     DesktopContext &m_context;
     DesktopWidgets &m_widgets;
