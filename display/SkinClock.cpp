@@ -151,7 +151,7 @@ void SkinClock::digitLayout(const ZConfig &skin, const QDateTime &now,
 void SkinClock::binaryLayout(const ZConfig &skin, const QDateTime &now,
                              const std::array<Image, 8> &images)
 {
-    setInterval(Settings::read(skin, Skin::Screen::Interval));
+    setInterval(Settings::skinInterval(skin));
     const QTime time = now.time();
     // This layout never clears the flag: every call loads its pictures again
     // (the cache keeps that from decoding them again).

@@ -126,3 +126,14 @@ bool Settings::readFlag(const ZConfig &store, const TextSetting &setting)
 {
     return Flag::isOn(read(store, setting));
 }
+
+bool Settings::isSaneSkinInterval(int msecs)
+{
+    return msecs >= Skin::Screen::MinInterval;
+}
+
+int Settings::skinInterval(const ZConfig &skin)
+{
+    const int msecs = read(skin, Skin::Screen::Interval);
+    return isSaneSkinInterval(msecs) ? msecs : Skin::Screen::Interval.fallback;
+}

@@ -68,4 +68,9 @@ QString read(const ZConfig &store, const TextSetting &setting);
 int read(const ZConfig &store, const NumSetting &setting);
 bool readFlag(const ZConfig &store, const TextSetting &setting);
 
+// A clock skin's SCREEN/Interval in milliseconds: its default when the skin
+// gives less than Skin::Screen::MinInterval.
+int skinInterval(const ZConfig &skin);
+bool isSaneSkinInterval(int msecs);
+
 } // namespace Settings

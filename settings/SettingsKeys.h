@@ -200,6 +200,9 @@ inline const TextSetting Binary{Group, QStringLiteral("Binary"), Flag::No};
 inline const TextSetting Secs{Group, QStringLiteral("Secs"), Flag::Yes};
 inline const TextSetting Calendar{Group, QStringLiteral("Calendar"), Flag::Yes};
 inline const NumSetting Interval{Group, QStringLiteral("Interval"), 5000};
+// Below this many milliseconds an Interval counts as not given: 0 would tick
+// flat out and a negative value would stop the clock.
+inline constexpr int MinInterval = 100;
 // Icons values of the skin besides Up/Down/Left/Right; they mean Up and Down.
 inline const QString IconsTop = QStringLiteral("Top");
 inline const QString IconsBottom = QStringLiteral("Bottom");

@@ -209,8 +209,11 @@ private:
 
 QString Checker::intervalProblem(int value) const
 {
-    if (value <= 0)
-        return QStringLiteral("%1 is not a positive number of milliseconds").arg(value);
+    if (!Settings::isSaneSkinInterval(value))
+        return QStringLiteral("%1 is below %2 milliseconds; the desktop ticks every %3 instead")
+            .arg(value)
+            .arg(Skin::Screen::MinInterval)
+            .arg(Skin::Screen::Interval.fallback);
     return QString();
 }
 

@@ -50,6 +50,8 @@ private slots:
     void notesRotation();
     void showClockWatchesThemeAndWallpaper();
     void wallChangerInterval();
+    void wallChangerLongInterval_data();
+    void wallChangerLongInterval();
 
     // System information.
     void formatSize_data();
@@ -74,6 +76,8 @@ private slots:
     void digitSkinAt0905();
     void calendarOn3May();
     void binarySkinWithoutSeconds();
+    void binarySkinInterval_data();
+    void binarySkinInterval();
 
     // Wallpaper.
     void baseOnlyWhileBarShown();
@@ -278,6 +282,37 @@ void tst_Display::wallChangerInterval()
     text.showClock();
     QCOMPARE(f.layout.wallChangerOn, 0);
     QCOMPARE(steps, 3);
+}
+
+// Intervals whose seconds do not fit an int: the changer waits the whole of them.
+void tst_Display::wallChangerLongInterval_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::newRow("seconds just fit") << 35791394;
+    QTest::newRow("seconds just past an int") << 35791395;
+    QTest::newRow("largest") << 2147483647;
+}
+
+void tst_Display::wallChangerLongInterval()
+{
+    QFETCH(int, minutes);
+    const QDateTime start(QDate(2008, 5, 9), QTime(10, 0));
+    DisplayFixture f(start);
+    f.setSettings(QStringLiteral("Walltype = Wallchanger\nWallinterval = %1\n").arg(minutes).toUtf8());
+    f.clockState.start(start);
+    int steps = 0;
+    ClockText::Hooks hooks;
+    hooks.walltimertick = [&] { ++steps; };
+    ClockText text(f.context, f.widgets, f.layout, f.clockState, hooks);
+    const qint64 interval = qint64(minutes) * 60;
+    for (const qint64 secs : {qint64(5), qint64(86400), interval - 1}) {
+        f.clock.set(start.addSecs(secs));
+        text.showClock();
+        QVERIFY2(steps == 0, qPrintable(QStringLiteral("at %1 s").arg(secs)));
+    }
+    f.clock.set(start.addSecs(interval));
+    text.showClock();
+    QCOMPARE(steps, 1);
 }
 
 // ---- System information ---------------------------------------------------
@@ -647,6 +682,37 @@ void tst_Display::binarySkinWithoutSeconds()
     QVERIFY(f.widgets.skinClockImages[2]->pixmap().isNull());
     // The binary layout keeps asking for a full redraw.
     QCOMPARE(f.clockState.redraw, Flag::Yes);
+}
+
+// A binary skin's Interval below 100 ms would tick flat out or stop the
+// clock: it counts as not given.
+void tst_Display::binarySkinInterval_data()
+{
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("zero") << "0" << 5000;
+    QTest::newRow("negative") << "-5" << 5000;
+    QTest::newRow("just too short") << "99" << 5000;
+    QTest::newRow("shortest") << "100" << 100;
+    QTest::newRow("not given") << "" << 5000;
+}
+
+void tst_Display::binarySkinInterval()
+{
+    QFETCH(QString, interval);
+    QFETCH(int, ticks);
+    DisplayFixture f(QDateTime(QDate(2008, 5, 3), QTime(21, 47, 30)));
+    QString skin = "[SCREEN]\nBinary = Yes\n";
+    if (!interval.isEmpty())
+        skin += "Interval = " + interval + "\n";
+    f.writeApp("/screen/bin/settings.cfg", skin.toUtf8());
+    f.setSettings("Walltype = Wallclock\nWallclockSelected = bin\n");
+    f.timer.start(1000);
+    SkinClock clock(f.context, f.widgets, f.clockState);
+    clock.readWallClock();
+    QCOMPARE(f.timer.interval(), ticks);
+    QCOMPARE(clock.interval(), ticks);
+    QVERIFY(f.timer.isActive());
 }
 
 // ---- Wallpaper ------------------------------------------------------------

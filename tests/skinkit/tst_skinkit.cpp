@@ -124,7 +124,13 @@ void TestSkinKit::brokenSkinIsNamed_data()
                                         << "base.png: SCREEN/OwnBase: missing picture";
     QTest::newRow("interval zero")
         << "" << "SCREEN" << "Interval" << "0"
-        << "settings.cfg: SCREEN/Interval: 0 is not a positive number of milliseconds";
+        << "settings.cfg: SCREEN/Interval: 0 is below 100 milliseconds; the desktop ticks every "
+           "5000 instead";
+    QTest::newRow("interval just too short")
+        << "" << "SCREEN" << "Interval" << "99"
+        << "settings.cfg: SCREEN/Interval: 99 is below 100 milliseconds; the desktop ticks every "
+           "5000 instead";
+    QTest::newRow("shortest interval") << "" << "SCREEN" << "Interval" << "100" << "";
     QTest::newRow("interval not a number")
         << "" << "SCREEN" << "Interval" << "fast"
         << "settings.cfg: SCREEN/Interval: \"fast\" is not a whole number";
@@ -191,8 +197,9 @@ void TestSkinKit::exitStatus()
     QVERIFY(QFile::remove(skin.dir() + QStringLiteral("/days/3.png")));
     skin.set(QStringLiteral("SCREEN"), QStringLiteral("Interval"), QStringLiteral("-5"));
     QCOMPARE(run(skin.dir(), &out), 1);
-    QCOMPARE(out, QByteArray("settings.cfg: SCREEN/Interval: -5 is not a positive number of "
-                             "milliseconds\ndays/3.png: DAYOFWEEK: missing picture\n"));
+    QCOMPARE(out, QByteArray("settings.cfg: SCREEN/Interval: -5 is below 100 milliseconds; the "
+                             "desktop ticks every 5000 instead\ndays/3.png: DAYOFWEEK: missing "
+                             "picture\n"));
 
     QCOMPARE(run(skin.dir() + QStringLiteral("/nothing"), &out), 2);
 }
