@@ -100,7 +100,9 @@ QList<Entry> collect(const ZMainWidget *window)
     for (const QWidget *widget : widgets) {
         if (widget->objectName().isEmpty())
             continue;
-        if (widget->isWindow() && !qobject_cast<const ZOptionsMenu *>(widget))
+        // Popups made by the window are windows of their own: they are dumped
+        // as such, and their widgets with them. Only its options menu counts here.
+        if (widget->window() != window && !qobject_cast<const ZOptionsMenu *>(widget))
             continue;
         if (qobject_cast<const ZOptionsMenu *>(widget) && !widget->isVisible())
             continue;

@@ -106,6 +106,8 @@ private slots:
     void screenshotFollowsLayout_data();
     void screenshotFollowsLayout();
     void keysReachDesktopAndPopups();
+    void dumpGivesEachElementOnce_data();
+    void dumpGivesEachElementOnce();
     void badOptionsAreRefused_data();
     void badOptionsAreRefused();
     void controlReachesRunningSimulator();
@@ -278,6 +280,58 @@ void TestSim::keysReachDesktopAndPopups()
     QVERIFY2(choose.out.contains(QLatin1String("platform: AM_ActionData::invoke(\"TakingPhoto\")")),
              qPrintable(choose.out));
     QVERIFY(!desktopElements(choose.out).contains(QStringLiteral("optionsMenu")));
+}
+
+// An open popup's elements are dumped once, under the popup, with their
+// texts; the desktop's own lines hold none of them (nor of its popups
+// waiting unseen for their next run).
+void TestSim::dumpGivesEachElementOnce_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("dialled number") << "5,1" << "zCalls" << "popupInstruct" << "51";
+    QTest::newRow("dial title") << "5" << "zCalls" << "zCalls" << "Dial";
+    QTest::newRow("alert profile rows") << "PgUp" << "zProfile" << "ZListBox"
+                                        << "> (*) Ring\n( ) Vibrate\n( ) Silent\n"
+                                           "( ) Ring and vibrate\n( ) Vibrate then ring";
+    QTest::newRow("nothing open") << "" << "ScreenX" << "softKeyBar" << "Menu|Main Menu";
+}
+
+void TestSim::dumpGivesEachElementOnce()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, window);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    QStringList arguments{QStringLiteral("--root"), dir.path() + QStringLiteral("/phone"),
+                          QStringLiteral("--clock"), QStringLiteral("2024-03-05 12:05:00"),
+                          QStringLiteral("--quit-after"), QStringLiteral("100"),
+                          QStringLiteral("--dump")};
+    if (!keys.isEmpty())
+        arguments << QStringLiteral("--keys") << keys;
+    const Run run = runProgram(Simulator, arguments);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+    QHash<QPair<QString, QString>, QJsonObject> seen;
+    for (const QString &line : run.out.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1Char('{')))
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        const QPair<QString, QString> id(object.value(QStringLiteral("window")).toString(),
+                                         object.value(QStringLiteral("name")).toString());
+        QVERIFY2(!seen.contains(id), qPrintable(QStringLiteral("twice: ") + line));
+        seen.insert(id, object);
+        if (id.first == QLatin1String("ScreenX"))
+            QVERIFY2(!id.second.startsWith(QLatin1String("popup")), qPrintable(line));
+    }
+    const QJsonObject element = seen.value({window, name});
+    QVERIFY2(!element.isEmpty(), qPrintable(run.out));
+    QCOMPARE(element.value(QStringLiteral("text")).toString(), text);
+    QVERIFY(element.value(QStringLiteral("visible")).toBool());
 }
 
 void TestSim::badOptionsAreRefused_data()
