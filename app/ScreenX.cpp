@@ -605,8 +605,17 @@ void ScreenX::paintEvent(QPaintEvent *)
                 OptionsMenu(m_context).loadIcons(m_optionsMenu);
         });
     }
-    if (!hasFocus())
+    if (!hasFocus() || m_repaintCheckPending)
         return;
+    // Unlocking redraws the soft keys: from inside a paint that is a
+    // recursive repaint. The checks run right after this paint instead.
+    m_repaintCheckPending = true;
+    QTimer::singleShot(0, this, &ScreenX::afterRepaint);
+}
+
+void ScreenX::afterRepaint()
+{
+    m_repaintCheckPending = false;
     QCoreApplication::processEvents();
     if (m_context.phone.keypadLockStatus() == 0 && m_lock.locked())
         DesbloquearAhora();

@@ -143,6 +143,8 @@ private:
     void createListeners();
     void buildSoftKeys(bool withIcons = true);
     void runIdleLoop();
+    // What a repaint of the focused desktop checks, run once the paint is over.
+    void afterRepaint();
 
     ZApplication &m_app;
     RES_ICON_Reader m_iconReader;
@@ -189,6 +191,7 @@ private:
     // The options menu's icons are not on the first frame: they are decoded
     // right after it.
     bool m_menuIconsPending = false;
+    bool m_repaintCheckPending = false;
 };
 
 // The one desktop, for the popups that reach it.

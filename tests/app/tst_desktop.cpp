@@ -178,6 +178,7 @@ private slots:
     void ticksCountIdleSecondsToTheLock();
     void openingTheSliderUnlocks();
     void lockRefreshesSystemInformation();
+    void repaintUnlocksOutsideThePaint();
     void lockedSoftKeysStayBlank_data();
     void lockedSoftKeysStayBlank();
     void displayOffStopsTheTick();
@@ -650,6 +651,24 @@ void TestDesktop::lockRefreshesSystemInformation()
     desktop.bloquear();
     QCOMPARE(desktop.lockState().lockState, QString("YES"));
     QCOMPARE(line->text(), shown);
+}
+
+// The phone's keypad, unlocked while the desktop was covered, unlocks the
+// desktop at its next repaint, without a repaint from inside that paint.
+void TestDesktop::repaintUnlocksOutsideThePaint()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("[Rr]ecursive repaint")));
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    desktop.bloquear();
+    QCOMPARE(desktop.lockState().lockState, QString("YES"));
+    QCOMPARE(f.phone.keypadLockStatus(), 1);
+    f.phone.unlockKeyboard();
+    desktop.repaint();
+    QTRY_COMPARE(desktop.lockState().lockState, QString("NO"));
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT), languageText(f, "COMMON", "MENU_MENU"));
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), languageText(f, "COMMON", "MENU_MAIN"));
+    QTest::qWait(50);
 }
 
 // While locked the left soft key stays blank, also after the options menu
