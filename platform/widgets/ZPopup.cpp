@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -68,6 +69,44 @@ private:
     ZPopup *m_popup;
 };
 
+// The instruction line. A text that cannot wrap (a long number) and is wider
+// than the line shows its end, where typing happens, rather than being cut
+// on both sides of its centre.
+class InstructLine : public QLabel
+{
+public:
+    explicit InstructLine(QWidget *parent) : QLabel(parent)
+    {
+        // The popup's width decides; a long number must not widen the line.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    QString shownText() const
+    {
+        const QString full = text();
+        const int room = contentsRect().width();
+        const QFontMetrics metrics(font());
+        if (full.contains(QRegularExpression(QStringLiteral("\\s")))
+            || metrics.horizontalAdvance(full) <= room)
+            return full;
+        return metrics.elidedText(full, Qt::ElideLeft, room);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QString shown = shownText();
+        if (shown == text()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(contentsRect(), int(alignment()), shown);
+    }
+};
+
 } // namespace
 
 ZPopup::ZPopup(int type, QWidget *parent, const char *name, bool modal, int reserved, int flags)
@@ -93,7 +132,7 @@ ZPopup::ZPopup(int type, QWidget *parent, const char *name, bool modal, int rese
     m_bodyLayout = new QVBoxLayout(m_body);
     m_bodyLayout->setContentsMargins(0, 2, 0, 2);
     m_bodyLayout->setSpacing(2);
-    m_instruct = new QLabel(m_body);
+    m_instruct = new InstructLine(m_body);
     m_instruct->setObjectName(QStringLiteral("popupInstruct"));
     m_instruct->setAlignment(Qt::AlignCenter);
     m_instruct->setWordWrap(true);
@@ -146,6 +185,11 @@ void ZPopup::setInstructText(const QString &text)
 QString ZPopup::instructText() const
 {
     return m_instruct->text();
+}
+
+QString ZPopup::instructShownText() const
+{
+    return static_cast<const InstructLine *>(m_instruct)->shownText();
 }
 
 void ZPopup::setInstructFont(const QFont &font)

@@ -41,6 +41,9 @@ public:
     // A text line under the title (the typed number of the dial popup).
     void setInstructText(const QString &text);
     QString instructText() const;
+    // The line as drawn at its width: a text that cannot wrap and does not
+    // fit keeps its end ("…" + the end of a long number).
+    QString instructShownText() const;
     void setInstructFont(const QFont &font);
     void setInstructTextColor(const QColor &colour);
 

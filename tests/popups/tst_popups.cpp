@@ -213,6 +213,7 @@ private slots:
     void dialKeys_data();
     void dialKeys();
     void dialTakesItsColourFromTheTheme();
+    void dialShowsTheEndOfALongNumber();
     void imeiCodeShowsTheNoticeAndEndsTheDialRun();
     void imeiFailureGivesAnEmptyText();
     void versionsText_data();
@@ -562,6 +563,43 @@ void TestPopups::dialStartsWithTheTypedText()
     QCOMPARE(popup->title(), QStringLiteral("Dial"));
     QCOMPARE(popup->softkeyText(0), QStringLiteral("Call"));
     QCOMPARE(popup->softkeyText(1), QStringLiteral("Back"));
+}
+
+// A number wider than the popup keeps in view its end, where the next digit
+// appears; the number itself stays whole.
+void TestPopups::dialShowsTheEndOfALongNumber()
+{
+    Phone p;
+    PopupState state;
+    std::unique_ptr<zCalls> popup(makeCalls(p, state));
+    popup->prepare(p.language);
+    popup->start(QStringLiteral("0"));
+    popup->showPopup();
+    QVERIFY(QTest::qWaitForWindowExposed(popup.get()));
+    for (const char digit : QByteArray("123"))
+        key(popup.get(), digit);
+    QCOMPARE(popup->instructShownText(), QStringLiteral("0123"));
+
+    QString number = QStringLiteral("0123");
+    for (int n = 0; n < 30; ++n) {
+        const char digit = char('0' + n % 10);
+        key(popup.get(), digit);
+        number += QLatin1Char(digit);
+        const QString shown = popup->instructShownText();
+        QVERIFY2(number.endsWith(shown.mid(1)), qPrintable(shown));
+        if (shown != number) {
+            QCOMPARE(shown.left(1), QString(QChar(0x2026)));
+            QVERIFY(shown.size() > 4);
+        }
+    }
+    QCOMPARE(popup->instructText(), number);
+    QVERIFY(popup->instructShownText() != number);
+    const QWidget *line = popup->findChild<QWidget *>(QStringLiteral("popupInstruct"));
+    QVERIFY(line->geometry().right() < popup->width());
+    key(popup.get(), PhoneKey::Clear);
+    number.chop(1);
+    QVERIFY(number.endsWith(popup->instructShownText().mid(1)));
+    popup->hide();
 }
 
 void TestPopups::dialKeys_data()
