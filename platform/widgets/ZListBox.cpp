@@ -50,6 +50,7 @@ ZListBoxItem::~ZListBoxItem()
 void ZListBoxItem::setFormat(const QString &format)
 {
     m_format = format;
+    m_height = -1;
     m_cells.clear();
     static const QRegularExpression token(QStringLiteral("%([A-Za-z])(\\d*)"));
     auto it = token.globalMatch(format);
@@ -74,8 +75,14 @@ const ZListBoxItem::Cell *ZListBoxItem::cell(int element) const
 
 void ZListBoxItem::changed()
 {
-    if (m_list && m_inserted)
+    if (m_list && m_inserted) {
+        const int before = height();
+        m_height = -1;
+        m_list->m_totalHeight += height() - before;
         m_list->rowsChanged();
+    } else {
+        m_height = -1;
+    }
 }
 
 void ZListBoxItem::setPixmap(int element, const QPixmap &pixmap)
@@ -186,7 +193,15 @@ void ZListBoxItem::setChecked(bool on)
 
 int ZListBoxItem::height() const
 {
-    const QFontMetrics fm(m_list ? m_list->font() : listFont(QApplication::font()));
+    if (m_height < 0)
+        m_height = measureHeight();
+    return m_height;
+}
+
+int ZListBoxItem::measureHeight() const
+{
+    const int lineHeight = m_list ? m_list->lineHeight()
+                                  : QFontMetrics(listFont(QApplication::font())).height();
     int h = 0;
     for (const Cell &c : m_cells) {
         if (c.kind == 'I') {
@@ -194,7 +209,7 @@ int ZListBoxItem::height() const
         } else if (c.kind == 'M') {
             int lines = 0;
             for (const Line &line : c.lines)
-                lines += qMax(fm.height(), line.pixmap.isNull() ? 0 : LinePictureSize);
+                lines += qMax(lineHeight, line.pixmap.isNull() ? 0 : LinePictureSize);
             h = qMax(h, lines);
         }
     }
@@ -220,23 +235,41 @@ ZListBox::~ZListBox()
 
 void ZListBox::insertItem(ZListBoxItem *item, int index, bool autoHighlight)
 {
-    if (!item || m_items.contains(item))
-        return;
-    if (item->m_list && item->m_list != this && item->m_inserted) {
-        const int old = item->m_list->index(item);
-        if (old >= 0)
-            item->m_list->takeItem(old);
+    insertItems({item}, index, autoHighlight);
+}
+
+void ZListBox::insertItems(const QList<ZListBoxItem *> &items, int index, bool autoHighlight)
+{
+    QList<ZListBoxItem *> rows;
+    rows.reserve(items.size());
+    for (ZListBoxItem *item : items) {
+        // A row already in this list (or twice in the batch) is left where it is.
+        if (!item || (item->m_inserted && item->m_list == this))
+            continue;
+        if (item->m_list && item->m_list != this && item->m_inserted) {
+            const int old = item->m_list->index(item);
+            if (old >= 0)
+                item->m_list->takeItem(old);
+        }
+        if (item->m_list != this)
+            item->m_height = -1;
+        item->m_list = this;
+        item->m_inserted = true;
+        if (item->m_cells.isEmpty() && item->m_format.isEmpty())
+            item->setFormat(m_format);
+        m_totalHeight += item->height();
+        rows.append(item);
     }
-    item->m_list = this;
-    item->m_inserted = true;
-    if (item->m_cells.isEmpty() && item->m_format.isEmpty())
-        item->setFormat(m_format);
+    if (rows.isEmpty())
+        return;
+    const bool wasEmpty = m_items.isEmpty();
     if (index < 0 || index > m_items.size())
         index = int(m_items.size());
-    m_items.insert(index, item);
+    m_items.insert(index, rows.size(), nullptr);
+    std::copy(rows.begin(), rows.end(), m_items.begin() + index);
     if (m_current >= index)
-        ++m_current;
-    else if (m_current < 0 && autoHighlight && m_items.size() == 1)
+        m_current += int(rows.size());
+    else if (m_current < 0 && autoHighlight && wasEmpty)
         m_current = 0;
     rowsChanged();
 }
@@ -258,6 +291,7 @@ ZListBoxItem *ZListBox::takeItem(int index)
     if (index < 0 || index >= m_items.size())
         return nullptr;
     ZListBoxItem *row = m_items.takeAt(index);
+    m_totalHeight -= row->height();
     row->m_inserted = false;
     if (m_current == index)
         m_current = m_items.isEmpty() ? -1 : qMin(index, count() - 1);
@@ -276,6 +310,7 @@ void ZListBox::clear()
 {
     const QList<ZListBoxItem *> rows = m_items;
     m_items.clear();
+    m_totalHeight = 0;
     m_current = -1;
     m_scroll = 0;
     for (ZListBoxItem *row : rows) {
@@ -372,10 +407,28 @@ int ZListBox::topItem() const
 
 QSize ZListBox::sizeHint() const
 {
-    int h = 0;
-    for (const ZListBoxItem *row : m_items)
-        h += row->height();
-    return QSize(240, qMax(h, MinRowHeight));
+    return QSize(240, qMax(m_totalHeight, MinRowHeight));
+}
+
+int ZListBox::lineHeight() const
+{
+    if (m_lineHeight < 0)
+        m_lineHeight = QFontMetrics(font()).height();
+    return m_lineHeight;
+}
+
+void ZListBox::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_lineHeight = -1;
+        m_totalHeight = 0;
+        for (ZListBoxItem *row : std::as_const(m_items)) {
+            row->m_height = -1;
+            m_totalHeight += row->height();
+        }
+        rowsChanged();
+    }
+    QWidget::changeEvent(event);
 }
 
 int ZListBox::rowTop(int index) const

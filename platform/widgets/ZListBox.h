@@ -73,6 +73,7 @@ private:
     };
 
     void setFormat(const QString &format);
+    int measureHeight() const;
     Cell *cell(int element);
     const Cell *cell(int element) const;
     void changed();
@@ -82,6 +83,8 @@ private:
     ZListBox *m_list = nullptr;
     bool m_inserted = false;
     bool m_checked = false;
+    // Pixel height, measured once until the row or the list's font changes.
+    mutable int m_height = -1;
 };
 
 // A list of rows for the keypad: Up and Down move the current row (stopping at
@@ -104,6 +107,11 @@ public:
     void insertItem(ZListBoxItem *item, int index = -1, bool autoHighlight = true);
     // A row of the list's own format holding one text line.
     void insertItem(const QString &text, int index = -1);
+    // Takes the rows, in order, as one change: a folder of thousands of
+    // entries fills the list at once. With autoHighlight the first row
+    // becomes current when the list was empty.
+    void insertItems(const QList<ZListBoxItem *> &items, int index = -1,
+                     bool autoHighlight = true);
     // Deletes the row.
     void removeItem(int index);
     // Gives the row back to the caller, out of the list.
@@ -140,6 +148,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -147,6 +156,8 @@ protected:
 private:
     friend class ZListBoxItem;
 
+    // Height of one text line at the list's font.
+    int lineHeight() const;
     int rowTop(int index) const;
     int rowAt(int y) const;
     void ensureVisible(int index);
@@ -157,6 +168,9 @@ private:
     int m_classId;
     QString m_format;
     QList<ZListBoxItem *> m_items;
+    // Sum of the rows' heights.
+    int m_totalHeight = 0;
+    mutable int m_lineHeight = -1;
     int m_current = -1;
     int m_scroll = 0; // pixels scrolled off the top
     int m_pressedRow = -1;
