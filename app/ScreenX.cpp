@@ -1,6 +1,7 @@
 #include "app/ScreenX.h"
 
 #include "dialogs/MyMenu.h"
+#include "dialogs/ZWall.h"
 #include "input/OptionsMenu.h"
 #include "input/zMissed.h"
 #include "launch/PhoneCommands.h"
@@ -251,6 +252,12 @@ void ScreenX::CheckPositions()
 void ScreenX::ScreenOptions()
 {
     QCoreApplication::processEvents();
+    {
+        // The wallpaper editor stands in for the screen options editor until
+        // that one exists.
+        ZWall dialog(m_context);
+        dialog.exec();
+    }
     m_clockState.redraw = Flag::Yes;
     if (Settings::currentSkin() != m_context.currentSkin)
         RecargarMenu();

@@ -1,6 +1,7 @@
 #include "DesktopFixture.h"
 #include "TestBus.h"
 
+#include "dialogs/MyBaseDlg.h"
 #include "platform/bus/QCopChannel.h"
 #include "platform/phone/ShellRunner.h"
 #include "platform/widgets/ZImage.h"
@@ -9,7 +10,6 @@
 #include "platform/widgets/ZOptionsMenu.h"
 #include "platform/widgets/ZSoftKey.h"
 #include "platform/widgets/PhoneKeys.h"
-#include "dialogs/MyBaseDlg.h"
 #include "display/NowPlaying.h"
 
 #include <QApplication>
@@ -139,6 +139,24 @@ QByteArray noticeData(int kind)
     QDataStream out(&data, QIODevice::WriteOnly);
     out << qint32(kind) << qint32(0);
     return data;
+}
+
+// Leaves the settings dialog that the desktop opens next.
+void closeDialogWhenOpen(ScreenX &desktop)
+{
+    auto *poll = new QTimer(&desktop);
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<MyBaseDlg *>(window);
+            if (dialog && dialog->isRunning()) {
+                poll->deleteLater();
+                poll->stop();
+                dialog->reject();
+                return;
+            }
+        }
+    });
+    poll->start(1);
 }
 
 } // namespace
@@ -440,7 +458,8 @@ void TestDesktop::secondLayoutChangesNothing()
     desktop.CheckPositions();
     QCOMPARE(f.at(desktop.widgets().timeLabel), time);
     QCOMPARE(desktop.layoutState().barPosition, QString("Up"));
-    // The screen options re-read everything.
+    // The screen options re-read everything once their editor is left.
+    closeDialogWhenOpen(desktop);
     desktop.ScreenOptions();
     QCOMPARE(desktop.layoutState().barPosition, QString("Down"));
     QCOMPARE(f.at(desktop.widgets().timeLabel), QPoint(130, 30));
@@ -791,6 +810,9 @@ void TestDesktop::keysComeBackAfterPopups_data()
     QTest::newRow("settings dialog, red key")
         << Journey{{0, 1, true, [](ScreenX &desktop) { MyBaseDlg(desktop.context()).exec(); }},
                    popupKey(Red)};
+    QTest::newRow("screen options from the menu, wallpaper editor, back key")
+        << Journey{desktopKey(SoftLeft), popupKey(Down), popupKey(Down), popupKey(Down),
+                   popupKey(Down), popupKey(Down), popupKey(Center), popupKey(Back)};
 }
 
 void TestDesktop::keysComeBackAfterPopups()
