@@ -67,3 +67,12 @@ bool ArtSink::touch(const QString &relPath)
     (ok ? m_written : m_failed) << relPath;
     return ok;
 }
+
+bool ArtSink::saveBytes(const QString &relPath, const QByteArray &bytes)
+{
+    QFile file(prepare(relPath));
+    const bool ok = !bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                    && file.write(bytes) == bytes.size();
+    (ok ? m_written : m_failed) << relPath;
+    return ok;
+}

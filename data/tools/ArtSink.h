@@ -18,6 +18,8 @@ public:
     bool saveJpeg(const QString &relPath, const QImage &image, int quality = 88);
     // An empty file (track placeholders).
     bool touch(const QString &relPath);
+    // A file of the given bytes (formats Qt cannot write).
+    bool saveBytes(const QString &relPath, const QByteArray &bytes);
 
     QStringList written() const { return m_written; }
     QStringList failed() const { return m_failed; }

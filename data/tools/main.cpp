@@ -6,6 +6,7 @@
 #include "DesktopArt.h"
 #include "IconArt.h"
 #include "MusicArt.h"
+#include "PictureArt.h"
 #include "Preview.h"
 #include "SkinArt.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     IconArt::drawInstalledIcons(sink, phone);
     DesktopArt::drawWallChanger(sink, phone + QLatin1String("/mmc/mmca1/Images"));
     MusicArt::drawAlbums(sink, phone + QLatin1String("/mmc/mmca1/Music"));
+    PictureArt::drawPictures(sink, phone + QLatin1String("/mmc/mmca1/Pictures"));
 
     QTextStream out(stdout);
     out << "Wrote " << sink.written().size() << " files under " << sink.root() << "\n";
