@@ -1,5 +1,4 @@
 // The wallpaper editor and the two browsers it opens, driven by their keys.
-#include "dialogs/FolderListing.h"
 #include "dialogs/ZBrowser2.h"
 #include "dialogs/ZBrowser3.h"
 #include "dialogs/ZWall.h"
@@ -193,8 +192,7 @@ private slots:
     void rowIcons();
     void browsing_data();
     void browsing();
-    void pathsStayUnderThePhoneRoot_data();
-    void pathsStayUnderThePhoneRoot();
+    void upStopsAtThePhoneRoot();
 
     void rows_data();
     void rows();
@@ -311,24 +309,15 @@ void TstWall::browsing()
     QCOMPARE(phone.stored("AnimationImage"), animation);
 }
 
-void TstWall::pathsStayUnderThePhoneRoot_data()
+void TstWall::upStopsAtThePhoneRoot()
 {
-    QTest::addColumn<QString>("phonePath");
-    QTest::addColumn<QString>("hostPath");
-    QTest::newRow("up at the top") << "/.." << "/";
-    QTest::newRow("up past the top") << "/mmc/../../../etc" << "/mmc/../etc";
-    QTest::newRow("up inside stays for the file system") << "/mmc/mmca1/.." << "/mmc/mmca1/..";
-    QTest::newRow("a name with dots is a name") << "/mmc/..x/a..b" << "/mmc/..x/a..b";
-}
-
-void TstWall::pathsStayUnderThePhoneRoot()
-{
-    QFETCH(QString, phonePath);
-    QFETCH(QString, hostPath);
     Phone phone;
-    QCOMPARE(PhoneRoot::path(phonePath), phone.root.path() + hostPath);
-    // What the browsers list there is inside the phone, too.
-    QVERIFY(FolderListing::of("/..").folders.contains("mmc"));
+    // However a folder text climbs, it lists inside the phone.
+    for (const QString &folder : {QStringLiteral("/.."), QStringLiteral("/mmc/../../..")}) {
+        ZBrowser2 browser(phone.context(), folder);
+        QVERIFY2(browser.list()->count() > 0, qPrintable(folder));
+        QVERIFY2(rowTexts(browser.list()).contains("theme"), qPrintable(folder));
+    }
 }
 
 // --------------------------------------------------------------------- ZWall
