@@ -13,65 +13,106 @@ QString phoneFile(const QString &phonePath)
     return ShellRunner::quote(PhoneRoot::path(phonePath));
 }
 
-void run(const QString &command)
+QString tool(const QString &name)
 {
-    ShellRunner::instance().run(command);
+    return phoneFile(ToolFolder + name) + QStringLiteral(" &");
 }
 
-void startTool(const QString &name)
+QString killAll(const QString &name)
 {
-    run(phoneFile(ToolFolder + name) + QStringLiteral(" &"));
+    return QStringLiteral("busybox killall ") + name;
+}
+
+void run(PhoneCommands::Command command)
+{
+    ShellRunner::instance().run(PhoneCommands::text(command));
 }
 
 } // namespace
 
-void PhoneCommands::startCameraFlash() { startTool(QStringLiteral("cameraflash")); }
-void PhoneCommands::startKeyLock() { startTool(QStringLiteral("keylock")); }
-void PhoneCommands::startInbox() { startTool(QStringLiteral("inbox")); }
+namespace PhoneCommands {
 
-void PhoneCommands::startWindowServer()
+QList<Command> all()
 {
-    run(phoneFile(QStringLiteral("/usr/SYSqtapp/windowsserver/windowsserver")) + QLatin1Char('&'));
+    return {Command::CameraFlash,         Command::KeyLock,
+            Command::Inbox,               Command::WindowServer,
+            Command::PidHeader,           Command::PhonePid,
+            Command::KillBluetooth,       Command::KillAddressBook,
+            Command::KillRockboxPortrait, Command::KillRockboxLandscape,
+            Command::RemoveBluetoothMarker, Command::ThemeSetup,
+            Command::CopySettings,        Command::RemoveSettingsCopy};
 }
 
-void PhoneCommands::writePidHeader()
+QString killedProcess(Command command)
 {
-    run(QStringLiteral("echo \"[LUMORA]\" > ") + ShellRunner::quote(Settings::pidFile()));
+    switch (command) {
+    case Command::KillBluetooth: return QStringLiteral("bluetooth");
+    case Command::KillAddressBook: return QStringLiteral("addrbk");
+    case Command::KillRockboxPortrait: return QStringLiteral("rockboxui.portrait");
+    case Command::KillRockboxLandscape: return QStringLiteral("rockboxui.landscape");
+    default: return QString();
+    }
 }
 
-void PhoneCommands::appendPhonePid()
+QString text(Command command)
 {
-    run(QStringLiteral("num=`ps | grep -i \"phone\" | sed -e '/grep/d' | awk '{ print $1 }'`; "
-                       "echo \"PID = $num\" >> ")
-        + ShellRunner::quote(Settings::pidFile()));
+    switch (command) {
+    case Command::CameraFlash: return tool(QStringLiteral("cameraflash"));
+    case Command::KeyLock: return tool(QStringLiteral("keylock"));
+    case Command::Inbox: return tool(QStringLiteral("inbox"));
+    case Command::WindowServer:
+        return phoneFile(QStringLiteral("/usr/SYSqtapp/windowsserver/windowsserver"))
+               + QLatin1Char('&');
+    case Command::PidHeader:
+        return QStringLiteral("echo \"[LUMORA]\" > ") + ShellRunner::quote(Settings::pidFile());
+    case Command::PhonePid:
+        return QStringLiteral("num=`ps | grep -i \"phone\" | sed -e '/grep/d' | awk '{ print $1 }'`; "
+                              "echo \"PID = $num\" >> ")
+               + ShellRunner::quote(Settings::pidFile());
+    case Command::KillBluetooth:
+    case Command::KillAddressBook:
+    case Command::KillRockboxPortrait:
+    case Command::KillRockboxLandscape:
+        return killAll(killedProcess(command));
+    case Command::RemoveBluetoothMarker:
+        return QStringLiteral("rm ") + ShellRunner::quote(Settings::bluetoothMarker());
+    case Command::ThemeSetup: return phoneFile(QStringLiteral("/usr/SYSqtapp/systemsetup/themesetup"));
+    case Command::CopySettings:
+        return QStringLiteral("cp ") + ShellRunner::quote(Settings::settingsPath()) + QLatin1Char(' ')
+               + ShellRunner::quote(Settings::settingsCopyPath());
+    case Command::RemoveSettingsCopy:
+        return QStringLiteral("rm ") + ShellRunner::quote(Settings::settingsCopyPath());
+    }
+    return QString();
 }
 
-void PhoneCommands::killBluetooth() { run(QStringLiteral("busybox killall bluetooth")); }
-void PhoneCommands::killAddressBook() { run(QStringLiteral("busybox killall addrbk")); }
-
-void PhoneCommands::killRockbox()
+std::optional<Command> identify(const QString &commandLine)
 {
-    run(QStringLiteral("busybox killall rockboxui.portrait"));
-    run(QStringLiteral("busybox killall rockboxui.landscape"));
+    for (Command command : all()) {
+        if (text(command) == commandLine)
+            return command;
+    }
+    return std::nullopt;
 }
 
-void PhoneCommands::removeBluetoothMarker()
+void startCameraFlash() { run(Command::CameraFlash); }
+void startKeyLock() { run(Command::KeyLock); }
+void startInbox() { run(Command::Inbox); }
+void startWindowServer() { run(Command::WindowServer); }
+void writePidHeader() { run(Command::PidHeader); }
+void appendPhonePid() { run(Command::PhonePid); }
+void killBluetooth() { run(Command::KillBluetooth); }
+void killAddressBook() { run(Command::KillAddressBook); }
+
+void killRockbox()
 {
-    run(QStringLiteral("rm ") + ShellRunner::quote(Settings::bluetoothMarker()));
+    run(Command::KillRockboxPortrait);
+    run(Command::KillRockboxLandscape);
 }
 
-void PhoneCommands::runThemeSetup()
-{
-    run(phoneFile(QStringLiteral("/usr/SYSqtapp/systemsetup/themesetup")));
-}
+void removeBluetoothMarker() { run(Command::RemoveBluetoothMarker); }
+void runThemeSetup() { run(Command::ThemeSetup); }
+void copySettings() { run(Command::CopySettings); }
+void removeSettingsCopy() { run(Command::RemoveSettingsCopy); }
 
-void PhoneCommands::copySettings()
-{
-    run(QStringLiteral("cp ") + ShellRunner::quote(Settings::settingsPath()) + QLatin1Char(' ')
-        + ShellRunner::quote(Settings::settingsCopyPath()));
-}
-
-void PhoneCommands::removeSettingsCopy()
-{
-    run(QStringLiteral("rm ") + ShellRunner::quote(Settings::settingsCopyPath()));
-}
+} // namespace PhoneCommands

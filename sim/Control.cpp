@@ -210,6 +210,11 @@ int cmdSlider(Context &c)
         return c.usageError(QStringLiteral("slider open|closed"));
     const int status = state == QLatin1String("open") ? 0 : 1;
     SimulatedPhone::setState(SimulatedPhone::State::Slider, QString::number(status));
+    // Opening the slider unlocks the phone's keypad, whoever locked it.
+    if (status == 0 && SimulatedPhone::stateNumber(SimulatedPhone::State::KeypadLock) == 1) {
+        SimulatedPhone::setState(SimulatedPhone::State::KeypadLock, QStringLiteral("0"));
+        c.out << "keypad unlocked\n";
+    }
     return sendMessage(c, DesktopChannel, "sliderStatusChanged(int)", ints({status}));
 }
 
@@ -266,6 +271,9 @@ int cmdRockbox(Context &c)
                      [&c](const QByteArray &message, const QByteArray &data) {
                          c.out << "rockbox <- " << MessageText::describe(message, data) << '\n';
                          c.out.flush();
+                         // The phone's killall ends the player.
+                         if (message == TerminateMessage)
+                             QCoreApplication::quit();
                      });
     flushBus();
     c.out << "Rockbox is running (" << RockboxChannel << " registered); Ctrl-C stops it\n";
@@ -330,9 +338,10 @@ int cmdLanguage(Context &c)
 const QList<const char *> &stateKeys()
 {
     using S = SimulatedPhone::State;
-    static const QList<const char *> keys = {S::Slider,    S::KeypadLock, S::InCall,
-                                             S::Airplane,  S::AlertStyle, S::Imei,
-                                             S::Baseband,  S::ThemeWallpaper};
+    static const QList<const char *> keys = {S::Slider,   S::KeypadLock, S::InCall,
+                                             S::Airplane, S::AlertStyle, S::Imei,
+                                             S::Baseband, S::ThemeWallpaper, S::Flash,
+                                             S::Signal,   S::Battery};
     return keys;
 }
 
@@ -442,12 +451,14 @@ QString usage()
         "  missed-call | new-message       a notice: addItem(int,...) on UNS/Server\n"
         "  seen-call | seen-message        notice gone: removeItem(int,int) on UNS/Server\n"
         "  display off|on                  LCDOff / LCDOn on EZX/System\n"
-        "  slider open|closed              phone state + sliderStatusChanged(int)\n"
+        "  slider open|closed              phone state + sliderStatusChanged(int);\n"
+        "                                  opening it unlocks the keypad\n"
         "  key NAME|CODE [KIND]            keyMsg(int,int) on /hardkey/bc (KIND 1),\n"
         "                                  e.g. key voice, key 0x1035 0\n"
         "  track PATH                      /tmp/rbcurrent = PATH in Rockbox's naming,\n"
         "                                  then UPDATE_MUSIC to the desktop\n"
-        "  rockbox                         plays a running Rockbox until Ctrl-C\n"
+        "  rockbox                         plays a running Rockbox until Ctrl-C or\n"
+        "                                  the phone's killall ends it\n"
         "  theme-change                    signalThemeChange()\n"
         "  language LANG                   LanguageType = LANG, signalLanguageChange()\n"
         "  return-to-idle [REASON]         askReturnToIdle(int)\n"

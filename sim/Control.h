@@ -13,6 +13,10 @@ class QTextStream;
 // simulated phone's state. The phone root and the bus are set up by the caller.
 namespace Control {
 
+// The simulated phone's "killall": sent on "EZX/Application/" + a program's
+// name, it ends the simulated program listening there.
+inline const QByteArray TerminateMessage = QByteArrayLiteral("terminate()");
+
 // "int:N", "str:TEXT", "cstr:TEXT", "uuid:U", "hex:BYTES" in the phone's formats.
 std::optional<QByteArray> encodeArguments(const QStringList &arguments, QString *error);
 

@@ -116,6 +116,39 @@ QImage oceanWallpaper()
     return image;
 }
 
+QPainterPath ridge(quint32 seed, qreal base, qreal roughness, int steps);
+
+// The second theme's wallpaper: dusk over low hills, warm where the ocean is cool.
+QImage sunsetWallpaper()
+{
+    QImage image(240, 320, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    prepare(p);
+    QLinearGradient sky(0, 0, 0, 320);
+    sky.setColorAt(0, Palette::Plum);
+    sky.setColorAt(0.45, mix(Palette::Plum, Palette::Coral, 0.65));
+    sky.setColorAt(0.7, Palette::Sun);
+    sky.setColorAt(1, Palette::Coral);
+    p.fillRect(image.rect(), sky);
+    starfield(p, 11, 25, QRectF(0, 20, 240, 90));
+
+    QRadialGradient glow(QPointF(120, 214), 120);
+    glow.setColorAt(0, withAlpha(Palette::Sun, 150));
+    glow.setColorAt(1, withAlpha(Palette::Sun, 0));
+    p.fillRect(image.rect(), glow);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(Palette::White, 235));
+    p.drawEllipse(QPointF(120, 214), 24, 24);
+
+    p.setBrush(mix(Palette::Plum, Palette::Coral, 0.35));
+    p.drawPath(ridge(21, 228, 9, 8));
+    p.setBrush(mix(Palette::Plum, Palette::Ink, 0.3));
+    p.drawPath(ridge(5, 258, 12, 6));
+    p.setBrush(Palette::Ink);
+    p.drawPath(ridge(9, 288, 7, 10));
+    return image;
+}
+
 QPainterPath ridge(quint32 seed, qreal base, qreal roughness, int steps)
 {
     QRandomGenerator random(seed);
@@ -319,6 +352,12 @@ void drawDesktop(ArtSink &sink)
 void drawTheme(ArtSink &sink, const QString &themeDir)
 {
     sink.savePng(themeDir + QLatin1String("/wallpaper.png"), oceanWallpaper());
+    sink.savePng(themeDir + QLatin1String("/analog_clock_face.png"), clockFace(100));
+}
+
+void drawSunsetTheme(ArtSink &sink, const QString &themeDir)
+{
+    sink.savePng(themeDir + QLatin1String("/wallpaper.png"), sunsetWallpaper());
     sink.savePng(themeDir + QLatin1String("/analog_clock_face.png"), clockFace(100));
 }
 

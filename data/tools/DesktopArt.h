@@ -20,6 +20,8 @@ QImage clockFace(int size);
 
 void drawDesktop(ArtSink &sink);
 void drawTheme(ArtSink &sink, const QString &themeDir);
+// The demo phone's second theme, so that switching themes shows.
+void drawSunsetTheme(ArtSink &sink, const QString &themeDir);
 void drawWallChanger(ArtSink &sink, const QString &imagesDir);
 
 } // namespace DesktopArt

@@ -45,6 +45,10 @@ int main(int argc, char **argv)
     DesktopArt::drawTheme(sink, theme);
     IconArt::drawThemeIcons(sink, theme);
     IconArt::drawAppIcons(sink, theme);
+    const QString sunset = phone + QLatin1String("/usr/theme/Sunset");
+    DesktopArt::drawSunsetTheme(sink, sunset);
+    IconArt::drawThemeIcons(sink, sunset);
+    IconArt::drawAppIcons(sink, sunset);
     IconArt::drawInstalledIcons(sink, phone);
     DesktopArt::drawWallChanger(sink, phone + QLatin1String("/mmc/mmca1/Images"));
     MusicArt::drawAlbums(sink, phone + QLatin1String("/mmc/mmca1/Music"));

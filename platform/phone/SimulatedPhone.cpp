@@ -26,6 +26,9 @@ const char *const SimulatedPhone::State::AlertStyle = "AlertStyle";
 const char *const SimulatedPhone::State::Imei = "Imei";
 const char *const SimulatedPhone::State::Baseband = "Baseband";
 const char *const SimulatedPhone::State::ThemeWallpaper = "ThemeWallpaper";
+const char *const SimulatedPhone::State::Flash = "Flash";
+const char *const SimulatedPhone::State::Signal = "Signal";
+const char *const SimulatedPhone::State::Battery = "Battery";
 
 SimulatedPhone::SimulatedPhone(QObject *parent)
     : QObject(parent)

@@ -23,6 +23,9 @@ public:
         static const char *const Imei;          // "" = query fails
         static const char *const Baseband;      // baseband version text
         static const char *const ThemeWallpaper; // theme element 10
+        static const char *const Flash;         // 0/1, the camera's flash lamp
+        static const char *const Signal;        // 0..5 bars
+        static const char *const Battery;       // 0..100 percent
     };
 
     explicit SimulatedPhone(QObject *parent = nullptr);

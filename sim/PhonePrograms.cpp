@@ -1,0 +1,210 @@
+#include "sim/PhonePrograms.h"
+
+#include "launch/PhoneCommands.h"
+#include "platform/bus/QCopChannel.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/phone/SimulatedPhone.h"
+#include "platform/store/ZConfig.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
+#include "sim/Control.h"
+#include "sim/PhoneKeypad.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using PhoneCommands::Command;
+
+const QString PhonePrograms::ThemeFolder = QStringLiteral("/usr/theme");
+
+namespace {
+
+// The largest settings file the simulated "cp" copies.
+constexpr qint64 MaxCopyBytes = 1 << 20;
+
+// Replaces a file of the phone's shared /tmp: whatever was there (a symlink
+// included) goes, and the new file is created afresh, so nothing is ever
+// written through a link another program left.
+bool replaceFile(const QString &hostPath, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(hostPath).absolutePath());
+    QFile::remove(hostPath);
+    QFile file(hostPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+// A regular file's bytes, up to a limit; nothing for anything else.
+QByteArray readRegular(const QString &hostPath, qint64 limit)
+{
+    const QFileInfo info(hostPath);
+    if (!info.isFile() || info.isSymLink())
+        return QByteArray();
+    QFile file(hostPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(limit);
+}
+
+} // namespace
+
+PhonePrograms::PhonePrograms(const QByteArray &desktopChannel, QObject *parent)
+    : QObject(parent)
+    , m_desktopChannel(desktopChannel)
+{
+}
+
+void PhonePrograms::say(const QString &text)
+{
+    emit line(QStringLiteral("phone: ") + text);
+}
+
+int PhonePrograms::run(const QString &command)
+{
+    emit line(QStringLiteral("shell: ") + command);
+    const std::optional<Command> known = PhoneCommands::identify(command);
+    if (!known) {
+        say(QStringLiteral("not a program of the phone; nothing runs"));
+        return 127;
+    }
+    switch (*known) {
+    case Command::CameraFlash:
+        toggleFlash();
+        break;
+    case Command::KeyLock:
+        lockKeypad();
+        break;
+    case Command::Inbox:
+        say(QStringLiteral("inbox opens the message inbox"));
+        break;
+    case Command::WindowServer:
+        say(QStringLiteral("windowsserver: the phone's window server is already running"));
+        break;
+    case Command::PidHeader:
+        writePidFile(true);
+        break;
+    case Command::PhonePid:
+        writePidFile(false);
+        break;
+    case Command::KillBluetooth:
+    case Command::KillAddressBook:
+    case Command::KillRockboxPortrait:
+    case Command::KillRockboxLandscape:
+        killAll(PhoneCommands::killedProcess(*known));
+        break;
+    case Command::RemoveBluetoothMarker:
+        remove(PhonePath::BluetoothMarker);
+        emit phoneChanged();
+        break;
+    case Command::ThemeSetup:
+        switchTheme();
+        break;
+    case Command::CopySettings:
+        copySettings();
+        break;
+    case Command::RemoveSettingsCopy:
+        remove(PhonePath::SettingsCopy);
+        break;
+    }
+    return 0;
+}
+
+void PhonePrograms::toggleFlash()
+{
+    const bool on = SimulatedPhone::stateNumber(SimulatedPhone::State::Flash) == 0;
+    SimulatedPhone::setState(SimulatedPhone::State::Flash, on ? QStringLiteral("1") : QStringLiteral("0"));
+    say(on ? QStringLiteral("cameraflash turns the flash on")
+           : QStringLiteral("cameraflash turns the flash off"));
+    emit phoneChanged();
+}
+
+void PhonePrograms::lockKeypad()
+{
+    SimulatedPhone::setState(SimulatedPhone::State::KeypadLock, QStringLiteral("1"));
+    say(QStringLiteral("keylock locks the keypad; %1 unlocks it").arg(PhoneKeypad::unlockText()));
+    emit phoneChanged();
+}
+
+// Programs of the simulated phone listen on their application channel; the
+// one of that name is asked to end, as the signal of "killall" would.
+void PhonePrograms::killAll(const QString &process)
+{
+    const QByteArray channel = "EZX/Application/" + process.toUtf8();
+    if (!QCopChannel::isRegistered(channel)) {
+        say(QStringLiteral("killall: no process named %1").arg(process));
+        return;
+    }
+    QCopChannel::send(channel, Control::TerminateMessage);
+    say(QStringLiteral("killall ends %1").arg(process));
+}
+
+// The theme set-up of the simulated phone moves on to the next theme.
+void PhonePrograms::switchTheme()
+{
+    QStringList themes = QDir(PhoneRoot::path(ThemeFolder))
+                             .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    if (themes.isEmpty()) {
+        say(QStringLiteral("themesetup: the phone has no themes in %1").arg(ThemeFolder));
+        return;
+    }
+    for (QString &theme : themes)
+        theme = ThemeFolder + QLatin1Char('/') + theme;
+    const QString current = Settings::read(ZConfig(Settings::themeFile(), false), ThemeLog::CurrentSkin);
+    const QString next = themes.at((themes.indexOf(current) + 1) % themes.size());
+    {
+        QDir().mkpath(QFileInfo(Settings::themeFile()).absolutePath());
+        ZConfig theme(Settings::themeFile());
+        theme.writeEntry(ThemeLog::CurrentSkin.group, ThemeLog::CurrentSkin.key, next);
+        if (!theme.flush()) {
+            say(QStringLiteral("themesetup: cannot write %1").arg(Settings::themeFile()));
+            return;
+        }
+    }
+    const QString wallpaper = next + QStringLiteral("/wallpaper.png");
+    SimulatedPhone::setState(SimulatedPhone::State::ThemeWallpaper,
+                             QFileInfo(PhoneRoot::path(wallpaper)).isFile() ? wallpaper : QString());
+    QCopChannel::send(m_desktopChannel, "signalThemeChange()");
+    say(QStringLiteral("themesetup switches the theme to %1").arg(next));
+}
+
+void PhonePrograms::writePidFile(bool header)
+{
+    const QString file = Settings::pidFile();
+    QByteArray bytes;
+    if (header)
+        bytes = "[LUMORA]\n";
+    else
+        bytes = readRegular(file, MaxCopyBytes) + "PID = " + QByteArray::number(PhoneApplicationPid) + '\n';
+    if (!replaceFile(file, bytes)) {
+        say(QStringLiteral("cannot write %1").arg(PhonePath::Pid));
+        return;
+    }
+    say(header ? QStringLiteral("%1 starts with [LUMORA]").arg(PhonePath::Pid)
+               : QStringLiteral("ps finds the phone application, pid %1, written to %2")
+                     .arg(PhoneApplicationPid)
+                     .arg(PhonePath::Pid));
+}
+
+void PhonePrograms::copySettings()
+{
+    const QString from = Settings::settingsPath();
+    if (!QFileInfo(from).isFile()) {
+        say(QStringLiteral("cp: %1 is missing").arg(PhonePath::Settings));
+        return;
+    }
+    if (!replaceFile(Settings::settingsCopyPath(), readRegular(from, MaxCopyBytes))) {
+        say(QStringLiteral("cp: cannot write %1").arg(PhonePath::SettingsCopy));
+        return;
+    }
+    say(QStringLiteral("cp copies %1 to %2").arg(PhonePath::Settings, PhonePath::SettingsCopy));
+}
+
+void PhonePrograms::remove(const QString &phonePath)
+{
+    if (QFile::remove(PhoneRoot::path(phonePath)))
+        say(QStringLiteral("rm removes %1").arg(phonePath));
+    else
+        say(QStringLiteral("rm: %1 is not there").arg(phonePath));
+}
