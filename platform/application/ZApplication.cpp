@@ -65,9 +65,16 @@ bool ZApplication::notify(QObject *receiver, QEvent *event)
         return QApplication::notify(receiver, event);
 
     auto *host = static_cast<QKeyEvent *>(event);
+    // A key from the window system reaches the window first and then the
+    // widget: the hook sees it once, at the widget.
+    const bool hooked = m_keyHook && receiver->isWidgetType();
     const int code = PhoneKey::fromHost(host->key());
     const Qt::KeyboardModifiers modifiers = PhoneKey::modifiersFromHost(host->modifiers());
     if (code == host->key() && modifiers == host->modifiers()) {
+        if (hooked && m_keyHook(host)) {
+            host->accept();
+            return true;
+        }
         if (ZKbMainWidget::dispatchSoftKey(receiver, host))
             return true;
         return QApplication::notify(receiver, event);
@@ -78,12 +85,20 @@ bool ZApplication::notify(QObject *receiver, QEvent *event)
                     quint16(host->count()), host->device());
     phone.setTimestamp(host->timestamp());
     bool handled;
-    if (ZKbMainWidget::dispatchSoftKey(receiver, &phone))
+    if (hooked && m_keyHook(&phone)) {
+        phone.accept();
+        handled = true;
+    } else if (ZKbMainWidget::dispatchSoftKey(receiver, &phone))
         handled = true;
     else
         handled = QApplication::notify(receiver, &phone);
     event->setAccepted(phone.isAccepted());
     return handled;
+}
+
+void ZApplication::setKeyHook(KeyHook hook)
+{
+    m_keyHook = std::move(hook);
 }
 
 void ZApplication::channelMessage(const QByteArray &message, const QByteArray &data)

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 
+#include <functional>
+
 class QCopChannel;
+class QKeyEvent;
 
 // The phone application object. Keys reach every widget as phone key codes
 // (PhoneKey), and the application listens on its own channel
@@ -41,6 +44,13 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // Sees every key press and release, already in phone codes, before any
+    // widget does; returning true takes the key away from the widgets. This is
+    // where a phone's own keypad handling (a key lock, keys that are only
+    // broadcast) sits. An empty hook removes it.
+    using KeyHook = std::function<bool(QKeyEvent *event)>;
+    void setKeyHook(KeyHook hook);
+
 signals:
     void sliderStatusChanged(int status);
     void askReturnToIdle(int reason);
@@ -54,4 +64,5 @@ private:
     Type m_type;
     QString m_channelName;
     QCopChannel *m_channel = nullptr;
+    KeyHook m_keyHook;
 };
