@@ -122,7 +122,7 @@ void ScreenX::buildInterface()
     DesktopWidgets &w = m_widgets;
     w.scrollPanel = new ZScrollPanel(this, nullptr, 0, 4);
     w.scrollPanel->setObjectName(QStringLiteral("scrollPanel"));
-    w.scrollPanel->resize(ScreenWidth, ContentHeight);
+    w.scrollPanel->resize(ScreenWidth, ScreenHeight);
 
     w.wallpaperImage = new ZImage(w.scrollPanel);
     w.wallpaperImage->setObjectName(QStringLiteral("wallpaperImage"));

@@ -232,8 +232,7 @@ QPixmap Wallpaper::canvasOf(const QPixmap &installed) const
         return installed.copy();
     // Without a background picture the layers still need a screen to go on.
     ZKbMainWidget *desktop = m_widgets.desktop;
-    QPixmap canvas(ZMainWidget::ScreenWidth,
-                   desktop->headerSize() + ZMainWidget::ContentHeight + desktop->softKeySize());
+    QPixmap canvas(desktop->size());
     canvas.fill(Qt::black);
     return canvas;
 }

@@ -1,5 +1,6 @@
 #include "platform/widgets/ZMainWidget.h"
 
+#include "platform/widgets/PhoneStatusBar.h"
 #include "platform/widgets/ZSoftKey.h"
 
 #include <QEvent>
@@ -8,7 +9,8 @@
 
 namespace {
 
-// The title strip: a darkened band over the background with the title on it.
+// The header: the phone's status bar when the phone reports its status, and
+// the window's title in the room it leaves.
 class HeaderStrip : public QWidget
 {
 public:
@@ -24,15 +26,17 @@ protected:
         p.fillRect(rect(), QColor(0, 0, 0, 120));
         p.setPen(QColor(40, 40, 40, 160));
         p.drawLine(0, height() - 1, width(), height() - 1);
+        QRect box = rect().adjusted(4, 0, -4, 0);
+        if (PhoneStatusBar::hasSource())
+            box = PhoneStatusBar::paint(p, rect(), PhoneStatusBar::current());
         QFont f = font();
         f.setPixelSize(qMax(8, height() - 7));
         f.setBold(true);
         p.setFont(f);
         p.setPen(Qt::white);
-        const QRect box = rect().adjusted(4, 0, -4, 0);
         const QString title =
             p.fontMetrics().elidedText(m_owner->getMainWidgetTitle(), Qt::ElideRight, box.width());
-        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, title);
+        p.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, title);
     }
 
 private:
@@ -66,7 +70,8 @@ void ZMainWidget::setHeaderSize(int height)
 
 QRect ZMainWidget::contentRect() const
 {
-    return QRect(0, m_headerHeight, ScreenWidth, ContentHeight);
+    return QRect(0, m_headerHeight, ScreenWidth,
+                 qMax(0, ScreenHeight - m_headerHeight - SoftKeyHeight));
 }
 
 void ZMainWidget::setMainWidgetTitle(const QString &title)
@@ -110,7 +115,7 @@ void ZMainWidget::setCSTWidget(QWidget *bar)
     if (bar) {
         if (bar->parentWidget() != this)
             bar->setParent(this);
-        bar->setGeometry(0, m_headerHeight + ContentHeight, ScreenWidth, SoftKeyHeight);
+        bar->setGeometry(0, ScreenHeight - SoftKeyHeight, ScreenWidth, SoftKeyHeight);
         bar->raise();
         bar->setVisible(!m_fullScreen);
     }
@@ -175,13 +180,13 @@ bool ZMainWidget::event(QEvent *event)
 
 void ZMainWidget::relayout()
 {
-    setFixedSize(ScreenWidth, m_headerHeight + ContentHeight + SoftKeyHeight);
+    setFixedSize(ScreenWidth, ScreenHeight);
     m_header->setGeometry(0, 0, ScreenWidth, m_headerHeight);
     m_header->raise();
     if (m_content)
         m_content->setGeometry(contentRect());
     if (m_bar) {
-        m_bar->setGeometry(0, m_headerHeight + ContentHeight, ScreenWidth, SoftKeyHeight);
+        m_bar->setGeometry(0, ScreenHeight - SoftKeyHeight, ScreenWidth, SoftKeyHeight);
         m_bar->raise();
     }
 }

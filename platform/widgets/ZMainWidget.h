@@ -10,14 +10,14 @@
 
 class ZSoftKey;
 
-// The phone's full-screen application window: a header of height H with the
-// title, a content area of 240 x 320 below it and a soft-key bar of height S
-// below that, over one full-screen background picture that shows through the
-// header, the bar and every transparent widget of the content.
+// The phone's full-screen application window, 240 x 320: a header of height H
+// at the top and a soft-key bar of height S at the bottom stand over one
+// full-screen background picture, which shows through both and through every
+// transparent widget of the content area between them.
 //
 //   y = 0        header (H)
-//   y = H        content area, 240 x 320
-//   y = H + 320  soft-key bar (S)
+//   y = H        content area, 240 x (320 - H - S)
+//   y = 320 - S  soft-key bar (S)
 //
 // A modal one (a dialog) gives the keyboard back to the window underneath
 // when it is hidden.
@@ -26,7 +26,7 @@ class ZMainWidget : public QWidget
     Q_OBJECT
 public:
     static constexpr int ScreenWidth = 240;
-    static constexpr int ContentHeight = 320;
+    static constexpr int ScreenHeight = 320;
     static constexpr int DefaultHeaderHeight = 20;
     static constexpr int SoftKeyHeight = 30;
     // Flag bit that makes the window modal (dialogs pass 3).
@@ -40,7 +40,8 @@ public:
     int headerSize() const { return m_headerHeight; }
     void setHeaderSize(int height);
     int softKeySize() const { return SoftKeyHeight; }
-    // The content area in window coordinates: (0, H, 240, 320).
+    // The content area in window coordinates: (0, H, 240, 320 - H - S). A
+    // bigger content widget is cut off at the soft keys.
     QRect contentRect() const;
 
     // The title shown in the header (also the window title).

@@ -284,9 +284,7 @@ QRect ZPopup::screenArea() const
         return QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QPoint origin = screen ? screen->availableGeometry().topLeft() : QPoint();
-    return QRect(origin, QSize(ZMainWidget::ScreenWidth,
-                               ZMainWidget::DefaultHeaderHeight + ZMainWidget::ContentHeight
-                                   + ZMainWidget::SoftKeyHeight));
+    return QRect(origin, QSize(ZMainWidget::ScreenWidth, ZMainWidget::ScreenHeight));
 }
 
 void ZPopup::fitToScreen()

@@ -372,21 +372,23 @@ void TestWidgets::mainWidgetGeometry()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
+    // The phone's screen: header and soft keys over it, the content between.
     QCOMPARE(window.headerSize(), h);
-    QCOMPARE(window.size(), QSize(240, h + 320 + 30));
-    QCOMPARE(panel->geometry(), QRect(0, h, 240, 320));
+    QCOMPARE(window.size(), QSize(240, 320));
+    QCOMPARE(panel->geometry(), QRect(0, h, 240, 320 - h - 30));
+    QCOMPARE(window.contentRect(), panel->geometry());
     QCOMPARE(window.getContentWidget(), panel);
     QCOMPARE(window.getSoftKey(), bar);
     // S as the desktop measures it: bottom - top + 1.
     QCOMPARE(bar->geometry().bottom() - bar->geometry().top() + 1, 30);
-    QCOMPARE(bar->geometry().top(), h + 320);
+    QCOMPARE(bar->geometry().top(), 320 - 30);
 
     // A second bar replaces the first on screen.
     auto *second = new ZSoftKey(nullptr, &window, &window);
     window.setSoftKey(second);
     QVERIFY(!bar->isVisible());
     QVERIFY(second->isVisible());
-    QCOMPARE(second->geometry(), QRect(0, h + 320, 240, 30));
+    QCOMPARE(second->geometry(), QRect(0, 320 - 30, 240, 30));
 }
 
 void TestWidgets::moveChildOutsideHides()
@@ -414,9 +416,12 @@ void TestWidgets::moveChildOutsideHides()
     QCOMPARE(hidden.geometry.topLeft(), QPoint(321, 321));
     QVERIFY(!hidden.visible);
 
-    // Partly off the content area still counts as seen.
-    panel->moveChild(image, 230, 310);
+    // Partly off the content area still counts as seen; below it, the soft
+    // keys cut it off.
+    panel->moveChild(image, 230, 260);
     QVERIFY(dumpOf(&window, "marker").visible);
+    panel->moveChild(image, 100, 320 - 20 - 30);
+    QVERIFY(!dumpOf(&window, "marker").visible);
 }
 
 void TestWidgets::fullScreenBackgroundIsShown()
@@ -983,7 +988,8 @@ void TestWidgets::dumpDescribesElements()
     QCOMPARE(dumpOf(&window, "notesLabel").geometry, QRect(30, 6, 200, 26));
     QCOMPARE(dumpOf(&window, "header").geometry, QRect(0, -20, 240, 20));
     const ZWidgetDump::Entry keys = dumpOf(&window, "ZSoftKey");
-    QCOMPARE(keys.geometry, QRect(0, 320, 240, 30));
+    // The soft keys at the bottom of the 320-pixel screen, under the content.
+    QCOMPARE(keys.geometry, QRect(0, 320 - 20 - 30, 240, 30));
     QCOMPARE(keys.text, QStringLiteral("Menu|Main"));
 
     const QJsonArray json = ZWidgetDump::toJson(ZWidgetDump::collect(&window));
