@@ -8,7 +8,10 @@
 #include "platform/application/ZApplication.h"
 #include "sim/Console.h"
 #include "sim/KeyScript.h"
+#include "sim/PhoneKeypad.h"
+#include "sim/PhonePrograms.h"
 #include "sim/PhoneSide.h"
+#include "sim/PhoneStatusSource.h"
 #include "sim/SimOptions.h"
 #include "sim/SimRoot.h"
 #include "sim/SimScreen.h"
@@ -23,20 +26,6 @@ namespace {
 
 // Time for the first paints and the messages queued at start-up.
 constexpr int SettleMs = 300;
-
-// Shows every shell command the desktop runs, then runs it.
-class PrintingShellRunner : public ShellRunner
-{
-public:
-    int run(const QString &command) override
-    {
-        consoleLine(QStringLiteral("shell: ") + command);
-        return m_shell.run(command);
-    }
-
-private:
-    SystemShellRunner m_shell;
-};
 
 QString prepareRoot(const SimOptions &options)
 {
@@ -60,6 +49,9 @@ void printKeyMap()
                                                                  .leftJustified(7),
                              row.meaning));
     }
+    consoleLine(QStringLiteral("  The voice key reaches the desktop only as keyMsg(int,int) on /hardkey/bc."));
+    consoleLine(QStringLiteral("  While the phone's keypad is locked, keys go to its keylock program:")
+                + QStringLiteral(" %1 unlocks it.").arg(PhoneKeypad::unlockText()));
 }
 
 // Publishes where lumoractl finds this simulator's bus.
@@ -124,8 +116,14 @@ int main(int argc, char **argv)
     publishBus(root);
     printKeyMap();
 
-    PrintingShellRunner shell;
-    ShellRunner::setInstance(&shell);
+    // The phone's programs are played, never run on the host.
+    PhonePrograms programs(app.getAppChannelName().toUtf8());
+    QObject::connect(&programs, &PhonePrograms::line, [](const QString &text) { consoleLine(text); });
+    ShellRunner::setInstance(&programs);
+
+    PhoneKeypad keypad;
+    QObject::connect(&keypad, &PhoneKeypad::line, [](const QString &text) { consoleLine(text); });
+    app.setKeyHook([&keypad](QKeyEvent *event) { return keypad.handle(event); });
 
     // The platform's channels must be registered before the desktop looks for them.
     PhoneSide phoneSide;
@@ -141,8 +139,16 @@ int main(int argc, char **argv)
     else
         clock = std::make_unique<SystemClock>();
 
+    // The header shows the simulated phone's state and follows its changes.
+    PhoneStatusSource status;
+    QObject::connect(&programs, &PhonePrograms::phoneChanged, &status, &PhoneStatusSource::refresh);
+    QObject::connect(&keypad, &PhoneKeypad::unlocked, &status, &PhoneStatusSource::refresh);
+    QObject::connect(&phone, &SimulatedPhone::called, &status, &PhoneStatusSource::refresh);
+
     desktopWidget = new ScreenX(QCoreApplication::applicationFilePath(), app, phone, *clock);
     ScreenX *desktop = desktopWidget;
+    // The keylock's screen goes away: the desktop under it is drawn again.
+    QObject::connect(&keypad, &PhoneKeypad::unlocked, desktop, [desktop] { desktop->update(); });
 
     int exitCode = 0;
     bool dumped = false;
@@ -205,6 +211,7 @@ int main(int argc, char **argv)
     dumpOnce();
     desktop->removeEventFilter(&closeWatch);
     delete desktopWidget;
+    app.setKeyHook({});
     ShellRunner::setInstance(nullptr);
     return result;
 }

@@ -8,6 +8,15 @@
 #include "platform/store/ZConfig.h"
 #include "sim/Control.h"
 #include "sim/KeyNames.h"
+#include "app/ScreenX.h"
+#include "launch/PhoneCommands.h"
+#include "platform/application/ZApplication.h"
+#include "platform/phone/Clock.h"
+#include "platform/widgets/ZOptionsMenu.h"
+#include "sim/PhoneKeypad.h"
+#include "platform/bus/QCopChannel.h"
+#include "platform/phone/SimulatedPhone.h"
+#include "sim/PhonePrograms.h"
 #include "sim/PhoneSide.h"
 #include "sim/SimRoot.h"
 
@@ -18,6 +27,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
+#include <QWidget>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -25,6 +36,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+#include <functional>
 
 #include <sys/file.h>
 
@@ -94,7 +107,67 @@ QByteArray queueRecord(const QByteArray &channel, const QByteArray &message)
     return bytes;
 }
 
+// Programs that leave a mark when anything runs them: the phone's own tools
+// under the phone root and, first on PATH, the host tools the desktop's
+// command lines name. A played command never touches any of them.
+struct HostTraps
+{
+    QString marks;
+    QString bin;
+
+    bool install(const QString &base, const QString &root)
+    {
+        marks = base + QStringLiteral("/marks");
+        bin = base + QStringLiteral("/bin");
+        if (!QDir().mkpath(marks) || !QDir().mkpath(bin))
+            return false;
+        const QStringList phoneTools = {"/ezxlocal/Orvane/usr/bin/keylock",
+                                        "/ezxlocal/Orvane/usr/bin/cameraflash",
+                                        "/ezxlocal/Orvane/usr/bin/inbox",
+                                        "/usr/SYSqtapp/windowsserver/windowsserver",
+                                        "/usr/SYSqtapp/systemsetup/themesetup"};
+        for (const QString &tool : phoneTools) {
+            if (!trap(root + tool))
+                return false;
+        }
+        for (const char *tool : {"busybox", "ps", "grep", "sed", "awk", "cp", "rm", "killall"}) {
+            if (!trap(bin + QLatin1Char('/') + QLatin1String(tool)))
+                return false;
+        }
+        return true;
+    }
+
+    bool trap(const QString &path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("#!/bin/sh\ntouch '" + marks.toLocal8Bit() + "/'\"$(basename \"$0\")\"\n");
+        file.close();
+        return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QProcessEnvironment environment(QProcessEnvironment env) const
+    {
+        env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        return env;
+    }
+
+    QStringList left() const { return QDir(marks).entryList(QDir::Files); }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+using PhoneCheck = bool (*)();
+
 } // namespace
+
+Q_DECLARE_METATYPE(PhoneCheck)
 
 class TestSim : public QObject
 {
@@ -134,9 +207,20 @@ private slots:
     void launchNamesApplication();
     void copyKeepsLinks();
 
+    void phoneProgramsArePlayed_data();
+    void phoneProgramsArePlayed();
+    void killallEndsSimulatedProgram();
+    void themeSetupSwitchesTheme();
+    void simulatorRunsNothingOnHost();
+    void voiceKeyIsOnlyBroadcast();
+    void automaticLockWaitsForUnlockCombination();
+
 private:
     // A fresh copy of the demo phone with the desktop's settings file in place.
     bool makePhone(QTemporaryDir &dir);
+    // Runs one command of the desktop on the simulated phone's programs; the
+    // lines they print.
+    static QStringList play(const std::function<void()> &commands);
 };
 
 void TestSim::initTestCase()
@@ -214,13 +298,26 @@ void TestSim::screenshotFollowsLayout()
     const QJsonObject softKeys = elements.value(QStringLiteral("softKeyBar"));
     const int headerHeight = header.value(QStringLiteral("h")).toInt();
     const int softKeyHeight = softKeys.value(QStringLiteral("h")).toInt();
+    // The phone's 240 x 320 screen: header and soft keys over it, the
+    // content area (the dump's coordinates) between them.
     QCOMPARE(header.value(QStringLiteral("y")).toInt(), -headerHeight);
-    QCOMPARE(softKeys.value(QStringLiteral("y")).toInt(), 320);
     QCOMPARE(softKeyHeight, 30);
+    QCOMPARE(softKeys.value(QStringLiteral("y")).toInt(), 320 - headerHeight - softKeyHeight);
 
     const QImage image(png);
     QVERIFY(!image.isNull());
-    QCOMPARE(image.size(), QSize(240, headerHeight + 320 + softKeyHeight));
+    QCOMPARE(image.size(), QSize(240, 320));
+
+    // The bar's icons stand in the content area; a bottom bar right above
+    // the soft keys (A = 280 - S - H, 30-pixel icons).
+    for (int n = 1; n <= 5; ++n) {
+        const QJsonObject icon = elements.value(QStringLiteral("iconImages[%1]").arg(n));
+        QVERIFY2(icon.value(QStringLiteral("visible")).toBool(), qPrintable(run.out));
+        const int iconTop = icon.value(QStringLiteral("y")).toInt();
+        if (bar == QLatin1String("Down"))
+            QCOMPARE(iconTop, 280 - softKeyHeight - headerHeight);
+        QVERIFY(iconTop + 30 <= 320 - headerHeight - softKeyHeight);
+    }
 
     const auto placeOf = [&](const QString &name) {
         const QJsonObject e = elements.value(name);
@@ -803,5 +900,358 @@ void TestSim::copyKeepsLinks()
     QVERIFY(QFileInfo(copy + QStringLiteral("/etc/version")).exists());
 }
 
-QTEST_MAIN(TestSim)
+QStringList TestSim::play(const std::function<void()> &commands)
+{
+    PhonePrograms programs("EZX/Application/Lumora");
+    QStringList lines;
+    connect(&programs, &PhonePrograms::line, [&](const QString &text) { lines << text; });
+    ShellRunner::setInstance(&programs);
+    commands();
+    ShellRunner::setInstance(nullptr);
+    return lines;
+}
+
+void TestSim::phoneProgramsArePlayed_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<PhoneCheck>("check");
+
+    using S = SimulatedPhone::State;
+    QTest::newRow("camera flash")
+        << 0 << QStringList{"cameraflash turns the flash on"}
+        << PhoneCheck([] { return SimulatedPhone::stateNumber(S::Flash) == 1; });
+    QTest::newRow("camera flash twice")
+        << 1 << QStringList{"flash on", "flash off"}
+        << PhoneCheck([] { return SimulatedPhone::stateNumber(S::Flash) == 0; });
+    QTest::newRow("keylock")
+        << 2 << QStringList{"keylock locks the keypad; F10 (right soft key), then * unlocks it"}
+        << PhoneCheck([] { return SimulatedPhone::stateNumber(S::KeypadLock) == 1; });
+    QTest::newRow("inbox") << 3 << QStringList{"inbox opens the message inbox"}
+                           << PhoneCheck([] { return true; });
+    QTest::newRow("window server") << 4 << QStringList{"window server is already running"}
+                                   << PhoneCheck([] { return true; });
+    // A link left at /tmp/pid is replaced, never written through.
+    QTest::newRow("phone application's pid")
+        << 5 << QStringList{"/tmp/pid starts with [LUMORA]", "pid 412"}
+        << PhoneCheck([] {
+               return fileBytes(PhoneRoot::path("/tmp/pid")) == "[LUMORA]\nPID = 412\n"
+                      && fileBytes(PhoneRoot::path("/outside")) == "keep";
+           });
+    QTest::newRow("nothing to kill")
+        << 6 << QStringList{"no process named bluetooth", "no process named addrbk"}
+        << PhoneCheck([] { return true; });
+    QTest::newRow("bluetooth marker")
+        << 7 << QStringList{"rm removes /tmp/BT.on"}
+        << PhoneCheck([] { return !QFileInfo::exists(PhoneRoot::path("/tmp/BT.on")); });
+    QTest::newRow("settings copy")
+        << 8 << QStringList{"cp copies", "to /tmp/ezx_lumora.cfg"}
+        << PhoneCheck([] {
+               return fileBytes(PhoneRoot::path("/tmp/ezx_lumora.cfg"))
+                          == fileBytes(PhoneRoot::path(SettingsFile))
+                      && fileBytes(PhoneRoot::path("/outside")) == "keep";
+           });
+    QTest::newRow("settings copy removed")
+        << 9 << QStringList{"cp copies", "rm removes /tmp/ezx_lumora.cfg"}
+        << PhoneCheck([] { return !QFileInfo::exists(PhoneRoot::path("/tmp/ezx_lumora.cfg")); });
+    QTest::newRow("anything else")
+        << 10 << QStringList{"not a program of the phone; nothing runs"}
+        << PhoneCheck([] { return true; });
+}
+
+// Each command the desktop can hand to the phone's shell is printed and played
+// on the simulated phone; none reaches a shell of the host, where each of the
+// phone's tools and the host tools the command lines name would leave a mark.
+void TestSim::phoneProgramsArePlayed()
+{
+    QFETCH(int, which);
+    QFETCH(QStringList, said);
+    QFETCH(PhoneCheck, check);
+
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    const QString root = dir.path() + QStringLiteral("/phone");
+    HostTraps traps;
+    QVERIFY(traps.install(dir.path(), root));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", traps.bin.toLocal8Bit() + ':' + oldPath);
+    PhoneRoot::setRoot(root);
+    {
+        QFile outside(root + QStringLiteral("/outside"));
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.write("keep");
+    }
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/tmp")));
+    QVERIFY(QFile::link(root + QStringLiteral("/outside"), root + QStringLiteral("/tmp/pid")));
+    QVERIFY(QFile::link(root + QStringLiteral("/outside"),
+                        root + QStringLiteral("/tmp/ezx_lumora.cfg")));
+    {
+        QFile marker(root + QStringLiteral("/tmp/BT.on"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+    }
+
+    const QStringList lines = play([which] {
+        switch (which) {
+        case 0: PhoneCommands::startCameraFlash(); break;
+        case 1: PhoneCommands::startCameraFlash(); PhoneCommands::startCameraFlash(); break;
+        case 2: PhoneCommands::startKeyLock(); break;
+        case 3: PhoneCommands::startInbox(); break;
+        case 4: PhoneCommands::startWindowServer(); break;
+        case 5: PhoneCommands::writePidHeader(); PhoneCommands::appendPhonePid(); break;
+        case 6: PhoneCommands::killBluetooth(); PhoneCommands::killAddressBook(); break;
+        case 7: PhoneCommands::removeBluetoothMarker(); break;
+        case 8: PhoneCommands::copySettings(); break;
+        case 9: PhoneCommands::copySettings(); PhoneCommands::removeSettingsCopy(); break;
+        case 10: ShellRunner::instance().run(QStringLiteral("busybox killall sh; ps")); break;
+        }
+    });
+    const bool checked = check();
+    qputenv("PATH", oldPath);
+    PhoneRoot::setRoot(QString());
+
+    const QString all = lines.join(QLatin1Char('\n'));
+    QVERIFY2(lines.value(0).startsWith(QLatin1String("shell: ")), qPrintable(all));
+    for (const QString &text : said)
+        QVERIFY2(all.contains(QStringLiteral("phone: ")) && all.contains(text), qPrintable(all));
+    QVERIFY2(checked, qPrintable(all));
+    QTest::qWait(100);
+    QVERIFY2(traps.left().isEmpty(), qPrintable(traps.left().join(QLatin1Char(' '))));
+}
+
+// "busybox killall NAME" ends the simulated program of that name: a Rockbox
+// played by lumoractl stops; a name nothing runs under is reported.
+void TestSim::killallEndsSimulatedProgram()
+{
+    QProcess rockbox;
+    rockbox.setProcessEnvironment(offscreen());
+    rockbox.start(ControlProgram, {QStringLiteral("rockbox")});
+    QVERIFY(rockbox.waitForStarted());
+    QVERIFY2(QTest::qWaitFor([] { return QCopChannel::isRegistered("EZX/Application/rockboxui.portrait"); },
+                             30000),
+             qPrintable(QString::fromLocal8Bit(rockbox.readAllStandardError())));
+
+    const QStringList lines = play([] { PhoneCommands::killRockbox(); });
+    const bool ended = rockbox.waitForFinished(30000);
+    if (!ended)
+        rockbox.kill();
+    const QString out = QString::fromLocal8Bit(rockbox.readAllStandardOutput());
+    QVERIFY2(ended, qPrintable(out));
+    QCOMPARE(rockbox.exitCode(), 0);
+    QVERIFY2(out.contains(QLatin1String("Rockbox stopped")), qPrintable(out));
+    QCOMPARE(lines, (QStringList{"shell: busybox killall rockboxui.portrait",
+                                 "phone: killall ends rockboxui.portrait",
+                                 "shell: busybox killall rockboxui.landscape",
+                                 "phone: killall: no process named rockboxui.landscape"}));
+}
+
+// The theme set-up moves the phone to its next theme (and round again), with
+// the theme's wallpaper, and tells the desktop that the theme changed.
+void TestSim::themeSetupSwitchesTheme()
+{
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    const QString root = dir.path() + QStringLiteral("/phone");
+    PhoneRoot::setRoot(root);
+    const QStringList themes =
+        QDir(root + PhonePrograms::ThemeFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QVERIFY2(themes.size() >= 2, qPrintable(themes.join(' ')));
+    const auto currentSkin = [&] {
+        return ZConfig(root + QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_theme.cfg"), false)
+            .readEntry(QStringLiteral("THEME_GROUP_LOG"), QStringLiteral("CurrentSkin"));
+    };
+    const QString first = currentSkin();
+    QCOMPARE(first, QStringLiteral("/usr/theme/") + themes.first());
+
+    QCopChannel desktop("EZX/Application/Lumora");
+    QList<QByteArray> received;
+    connect(&desktop, &QCopChannel::received,
+            [&](const QByteArray &message, const QByteArray &) { received << message; });
+
+    QStringList seen{first};
+    for (int n = 1; n <= themes.size(); ++n) {
+        const QStringList lines = play([] { PhoneCommands::runThemeSetup(); });
+        const QString skin = currentSkin();
+        QVERIFY2(lines.value(1).contains(skin), qPrintable(lines.join('\n')));
+        QCOMPARE(SimulatedPhone::state(SimulatedPhone::State::ThemeWallpaper),
+                 skin + QStringLiteral("/wallpaper.png"));
+        QVERIFY(QFileInfo::exists(root + skin + QStringLiteral("/wallpaper.png")));
+        QVERIFY(QTest::qWaitFor([&] { return received.size() == n; }, 10000));
+        QCOMPARE(received.last(), QByteArray("signalThemeChange()"));
+        seen << skin;
+    }
+    PhoneRoot::setRoot(QString());
+    QCOMPARE(seen.last(), first);
+    QCOMPARE(QSet<QString>(seen.begin(), seen.end()).size(), themes.size());
+}
+
+// A phone root whose programs would leave a mark on the host: the desktop
+// starts the window server (the root asks for it), the held camera key starts
+// the flash tool and the call key in a call asks ps for the phone's process.
+// Each is reported and played; no mark is left.
+void TestSim::simulatorRunsNothingOnHost()
+{
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    const QString root = dir.path() + QStringLiteral("/phone");
+    HostTraps traps;
+    QVERIFY(traps.install(dir.path(), root));
+    {
+        QFile marker(root + QStringLiteral("/ezxlocal/lumora.qws"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        ZConfig state(root + QStringLiteral("/.simulator/phone.cfg"));
+        state.writeEntry(QStringLiteral("Phone"), QStringLiteral("InCall"), QStringLiteral("1"));
+        QVERIFY(state.flush());
+    }
+    const Run run = runProgram(Simulator,
+                               {QStringLiteral("--root"), root, QStringLiteral("--keys"),
+                                QStringLiteral("F5:long,F1"), QStringLiteral("--quit-after"),
+                                QStringLiteral("0")},
+                               traps.environment(offscreen()));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    for (const char *text : {"phone: windowsserver: the phone's window server is already running",
+                             "phone: cameraflash turns the flash on",
+                             "phone: ps finds the phone application, pid 412"}) {
+        QVERIFY2(run.out.contains(QLatin1String(text)), qPrintable(run.out));
+    }
+    QCOMPARE(run.out.count(QLatin1String("shell: ")), run.out.count(QLatin1String("phone: ")));
+    QCOMPARE(fileBytes(root + QStringLiteral("/tmp/pid")), QByteArray("[LUMORA]\nPID = 412\n"));
+    QVERIFY2(traps.left().isEmpty(), qPrintable(traps.left().join(QLatin1Char(' '))));
+}
+
+namespace {
+
+// Counts the keys that reach it.
+class KeyCounter : public QWidget
+{
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { keys << event->key(); }
+    void keyReleaseEvent(QKeyEvent *event) override { keys << -event->key(); }
+};
+
+QList<QList<int>> keyMessages(const QList<QByteArray> &data)
+{
+    QList<QList<int>> pairs;
+    for (const QByteArray &bytes : data) {
+        PayloadReader in(bytes);
+        const int code = in.readInt32();
+        const int kind = in.readInt32();
+        pairs << QList<int>{code, kind};
+    }
+    return pairs;
+}
+
+} // namespace
+
+// The voice key never reaches a widget: the phone reports it on the hardware
+// key broadcast, 1 on press and 0 on release. With the keypad locked, the
+// keylock program has it and nothing is broadcast.
+void TestSim::voiceKeyIsOnlyBroadcast()
+{
+    QTemporaryDir dir;
+    PhoneRoot::setRoot(dir.path());
+    PhoneKeypad keypad;
+    auto *app = static_cast<ZApplication *>(qApp);
+    app->setKeyHook([&keypad](QKeyEvent *event) { return keypad.handle(event); });
+    QCopChannel broadcast("/hardkey/bc");
+    QList<QByteArray> received;
+    connect(&broadcast, &QCopChannel::received, [&](const QByteArray &message, const QByteArray &data) {
+        if (message == "keyMsg(int,int)")
+            received << data;
+    });
+    KeyCounter widget;
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+
+    QTest::keyClick(&widget, Qt::Key_F6);
+    QTest::keyClick(&widget, Qt::Key_5);
+    QVERIFY(QTest::qWaitFor([&] { return received.size() == 2; }, 10000));
+    QCOMPARE(keyMessages(received), (QList<QList<int>>{{0x1035, 1}, {0x1035, 0}}));
+    QCOMPARE(widget.keys, (QList<int>{0x35, -0x35}));
+
+    SimulatedPhone::setState(SimulatedPhone::State::KeypadLock, QStringLiteral("1"));
+    QTest::keyClick(&widget, Qt::Key_F6);
+    QTest::keyClick(&widget, Qt::Key_5);
+    QTest::qWait(200);
+    app->setKeyHook({});
+    PhoneRoot::setRoot(QString());
+    QCOMPARE(received.size(), 2);
+    QCOMPARE(widget.keys.size(), 2);
+}
+
+// The slider closed and no key: the desktop's tick starts the keylock program,
+// which locks the simulated keypad. Keys then go to the keylock, not to the
+// desktop; only the printed combination unlocks, and the desktop follows at
+// its next repaint.
+void TestSim::automaticLockWaitsForUnlockCombination()
+{
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    const QString root = dir.path() + QStringLiteral("/phone");
+    PhoneRoot::setRoot(root);
+    using S = SimulatedPhone::State;
+    SimulatedPhone::setState(S::Slider, QStringLiteral("1"));
+
+    PhonePrograms programs("EZX/Application/Lumora");
+    QStringList lines;
+    connect(&programs, &PhonePrograms::line, [&](const QString &text) { lines << text; });
+    ShellRunner::setInstance(&programs);
+    PhoneKeypad keypad;
+    connect(&keypad, &PhoneKeypad::line, [&](const QString &text) { lines << text; });
+    auto *app = static_cast<ZApplication *>(qApp);
+    app->setKeyHook([&keypad](QKeyEvent *event) { return keypad.handle(event); });
+    SimulatedPhone phone;
+    SetClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 5)));
+    QString lockAfterTicks;
+    QString lockAfterWrongKeys;
+    QString lockAfterUnlock;
+    bool menuOpened = false;
+    {
+        ScreenX desktop(QStringLiteral(LUMORA_BINARY_DIR "/lumora-sim"), *app, phone, clock);
+        connect(&keypad, &PhoneKeypad::unlocked, &desktop, [&desktop] { desktop.update(); });
+        QVERIFY(QTest::qWaitForWindowActive(&desktop));
+        for (int tick = 0; tick < 3 && !desktop.lockState().locked(); ++tick)
+            desktop.Clocktick();
+        lockAfterTicks = desktop.lockState().lockState;
+
+        // Keys that would open the menu, slide the bar, or unlock in the wrong order.
+        for (int key : {int(Qt::Key_F9), int(Qt::Key_Return), int(Qt::Key_Asterisk), int(Qt::Key_F10),
+                        int(Qt::Key_Return), int(Qt::Key_Asterisk)}) {
+            QTest::keyClick(&desktop, Qt::Key(key));
+            QTest::qWait(50);
+        }
+        for (const ZOptionsMenu *menu : desktop.findChildren<ZOptionsMenu *>())
+            menuOpened = menuOpened || menu->isVisible();
+        lockAfterWrongKeys = SimulatedPhone::state(S::KeypadLock) + desktop.lockState().lockState;
+
+        QTest::keyClick(&desktop, Qt::Key_F10);
+        QTest::keyClick(&desktop, Qt::Key_Asterisk);
+        (void)QTest::qWaitFor([&] { return !desktop.lockState().locked(); }, 5000);
+        lockAfterUnlock = SimulatedPhone::state(S::KeypadLock) + desktop.lockState().lockState;
+    }
+    app->setKeyHook({});
+    ShellRunner::setInstance(nullptr);
+    PhoneRoot::setRoot(QString());
+
+    const QString all = lines.join(QLatin1Char('\n'));
+    QCOMPARE(lockAfterTicks, QStringLiteral("YES"));
+    QVERIFY2(all.contains(QLatin1String("phone: keylock locks the keypad; F10 (right soft key), then * unlocks it")),
+             qPrintable(all));
+    QVERIFY(!menuOpened);
+    QCOMPARE(lockAfterWrongKeys, QStringLiteral("1YES"));
+    QVERIFY2(all.contains(QLatin1String("keylock: the keypad is locked; F10 (right soft key), then * unlocks it")),
+             qPrintable(all));
+    QCOMPARE(lockAfterUnlock, QStringLiteral("0NO"));
+    QVERIFY(all.contains(QLatin1String("keylock: keypad unlocked")));
+}
+
+int main(int argc, char **argv)
+{
+    // The keypad's hook sits in the phone application object.
+    ZApplication app(argc, argv);
+    TestSim test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_sim.moc"
