@@ -65,7 +65,7 @@ MyMenu::MyMenu(const DesktopContext &desktop, const QString &folder)
     m_menuTextColour = Settings::listTextColour(context().currentSkin);
 
     m_menuPanel = new ZScrollPanel(this, "menuPanel", 0, 4);
-    m_menuPanel->resize(ScreenWidth, ContentHeight);
+    m_menuPanel->resize(ScreenWidth, ScreenHeight);
     for (int k = 1; k <= MenuState::Cells; ++k) {
         m_cellImages[size_t(k)] = new ZImage(this);
         m_cellImages[size_t(k)]->setObjectName(QStringLiteral("cellImages[%1]").arg(k));
