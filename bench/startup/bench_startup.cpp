@@ -1,10 +1,15 @@
-// bench_startup minimal|label|desktop|ticks ROOT
+// bench_startup minimal|label|desktop ROOT
 // Prints "first_frame_us N private_kb M": microseconds from entering main to
 // the first paint of the window, and the process's private memory (not shared
 // libraries) a second later, when the window sits idle.
-// "ticks" builds the desktop, lets it settle, then runs 100 clock ticks in
-// which nothing visible changes; count them with
-//   valgrind --tool=callgrind --toggle-collect='ScreenX::Clocktick()' bench_startup ticks ROOT
+//
+// bench_startup ticks ROOT [N]
+// builds the desktop on a clock that stands still, lets it settle (files
+// written at start-up stop being "recent" for the settings cache), then runs N
+// (100) clock ticks in which nothing visible changes, all inside quietTicks();
+// count them with
+//   valgrind --tool=callgrind --toggle-collect='quietTicks*' bench_startup ticks ROOT
+// The settings of ROOT choose the clock (bench/report.sh prepares them).
 #include "app/ScreenX.h"
 #include "platform/phone/Clock.h"
 #include "platform/files/PhoneRoot.h"
@@ -52,13 +57,24 @@ qint64 privateKb()
     return total;
 }
 
+// Longer than the settings cache's "recent" window (3 s), so that the ticks
+// see files as a phone sees them most of the time.
+constexpr int SettleMs = 3500;
+
 } // namespace
+
+// Outside the namespace and never inlined: callgrind counts from its entry.
+__attribute__((noinline)) void quietTicks(ScreenX &screen, int n)
+{
+    for (int i = 0; i < n; ++i)
+        screen.Clocktick();
+}
 
 int main(int argc, char **argv)
 {
     sinceMain.start();
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_startup minimal|label|desktop ROOT\n");
+        std::fprintf(stderr, "usage: bench_startup minimal|label|desktop|ticks ROOT [TICKS]\n");
         return 2;
     }
     const bool ticks = qstrcmp(argv[1], "ticks") == 0;
@@ -70,7 +86,10 @@ int main(int argc, char **argv)
     app.installEventFilter(&firstPaint);
 
     SimulatedPhone phone;
-    SystemClock clock;
+    SystemClock running;
+    // A clock that stands still: every tick finds the same minute.
+    SetClock still(QDateTime(QDate(2008, 5, 9), QTime(9, 41)));
+    const Clock &clock = ticks ? static_cast<const Clock &>(still) : running;
     std::unique_ptr<QWidget> window;
     if (desktop) {
         window = std::make_unique<ScreenX>(QString::fromLocal8Bit(argv[0]), app, phone, clock);
@@ -85,15 +104,15 @@ int main(int argc, char **argv)
     }
 
     if (ticks) {
-        // A clock that stands still: every tick finds the same minute.
-        SetClock still(QDateTime(QDate(2008, 5, 9), QTime(9, 41)));
-        ScreenX screen(QString::fromLocal8Bit(argv[0]), app, phone, still);
-        QTimer::singleShot(1500, &app, [&] {
-            for (int i = 0; i < 100; ++i)
-                screen.Clocktick();
+        const int n = argc > 3 ? QByteArray(argv[3]).toInt() : 100;
+        QTimer::singleShot(SettleMs, &app, [&] {
+            auto &screen = *static_cast<ScreenX *>(window.get());
+            // Only the counted ticks: the desktop's own timer must not add one
+            // from inside a tick's event pass.
+            screen.widgets().clockTimer->stop();
+            quietTicks(screen, n);
             app.quit();
         });
-        window.reset();
         return app.exec();
     }
 
