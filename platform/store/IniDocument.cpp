@@ -1,5 +1,7 @@
 #include "platform/store/IniDocument.h"
 
+#include <QAtomicInteger>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -14,7 +16,10 @@ inline bool isBlank(char c)
 } // namespace
 
 IniDocument::IniDocument(const QByteArray &bytes)
-    : m_bytes(bytes)
+    : m_bytes(bytes), m_serial([] {
+          static QAtomicInteger<quint64> last;
+          return ++last;
+      }())
 {
 }
 

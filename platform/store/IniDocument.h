@@ -41,6 +41,8 @@ public:
     static QSharedPointer<const IniDocument> empty();
 
     const QByteArray &bytes() const { return m_bytes; }
+    // Unique to this parse within the process (never 0).
+    quint64 serial() const { return m_serial; }
 
     // False when the group or key is missing.
     bool find(QByteArrayView group, QByteArrayView key, QByteArrayView *value) const;
@@ -95,6 +97,7 @@ private:
     QByteArray rewrittenLine(const Entry &e, const QByteArray &value) const;
 
     const QByteArray m_bytes;
+    const quint64 m_serial;
     QByteArray m_eol = "\n";
     // Only groups are hashed: a lookup scans the few keys of one group, which
     // costs less than hashing every key of a file that is read a few times.

@@ -267,3 +267,8 @@ QString ZConfig::path() const
 {
     return d->path;
 }
+
+quint64 ZConfig::contentKey() const
+{
+    return d->edits.isEmpty() ? d->document->serial() : 0;
+}

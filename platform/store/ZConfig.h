@@ -42,6 +42,11 @@ public:
 
     QString path() const;
 
+    // The same number for two stores that read the same content of the file
+    // (0 while this one has changes not yet written): what was worked out
+    // from a store still holds for another with the same key.
+    quint64 contentKey() const;
+
 private:
     struct Private;
     std::unique_ptr<Private> d;

@@ -136,6 +136,7 @@ private slots:
     void unreadablePathIsNeverReplaced();
     void failedWriteKeepsTheChange();
     void unchangedValueDoesNotRewrite();
+    void contentKeyFollowsContent();
     void hugeFile();
     void killedWriterLeavesOldOrNewFile();
     void concurrentWritersLoseNoKeys_data();
@@ -676,6 +677,34 @@ void TestZConfig::rewriteOfSettledFileIsSeen()
     rewrite(path, "[AM]\nWall = /w/bbb.png\n", true, true);
     QCOMPARE(ZConfig(path).readEntry("AM", "Wall"), QString("/w/bbb.png"));
     QCOMPARE(ZConfigCache::fileReads(), reads + 1);
+}
+
+// Callers keep what they worked out from a store under its key: the key must
+// change whenever what a read gives may have changed.
+void TestZConfig::contentKeyFollowsContent()
+{
+    Phone phone;
+    const QString path = phone.settingsPath();
+    put(path, "[AM]\nWall = a\n");
+    const quint64 first = ZConfig(path, false).contentKey();
+    QVERIFY(first != 0);
+    QCOMPARE(ZConfig(path, false).contentKey(), first);
+
+    {
+        ZConfig writer(path);
+        writer.writeEntry("AM", "Wall", "b");
+        QCOMPARE(writer.contentKey(), quint64(0)); // its reads differ from the file's
+        QCOMPARE(ZConfig(path, false).contentKey(), first);
+    }
+    const quint64 second = ZConfig(path, false).contentKey();
+    QVERIFY(second != first && second != 0);
+
+    // Another program's rewrite, same size and time stamp.
+    rewrite(path, "[AM]\nWall = c\n", true, true);
+    const ZConfig reader(path, false);
+    QCOMPARE(reader.readEntry("AM", "Wall"), QString("c"));
+    QVERIFY(reader.contentKey() != second);
+    QVERIFY(ZConfig(phone.settingsPath() + ".missing", false).contentKey() != reader.contentKey());
 }
 
 void TestZConfig::keepsPermissions()
