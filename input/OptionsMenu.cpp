@@ -1,6 +1,7 @@
 #include "input/OptionsMenu.h"
 
 #include "desktop/DesktopContext.h"
+#include "platform/files/FileStamp.h"
 #include "platform/phone/PhoneServices.h"
 #include "platform/phone/RES_ICON_Reader.h"
 #include "platform/widgets/ZOptionsMenu.h"
@@ -8,8 +9,8 @@
 #include "settings/Settings.h"
 #include "settings/Texts.h"
 
-#include <QFileInfo>
 #include <QImage>
+#include <QHash>
 
 namespace {
 
@@ -30,6 +31,27 @@ const ItemSpec Items[OptionsMenu::ItemCount] = {
     {"alarm_clock_std", SLOT(Alarm())},
 };
 
+// What items 3 and 4 of a menu were last made from, so that a tick which
+// finds the same phone state and theme leaves them alone. Entries are keyed by
+// the menu and made anew whenever a menu is built.
+struct StateItems
+{
+    bool iconsDeferred = false; // built without icons, until loadIcons
+    int shown[2] = {-1, -1};    // airplane mode, Bluetooth: 0 off, 1 on
+    QString theme[2];           // the theme their icons come from
+};
+
+QHash<const ZOptionsMenu *, StateItems> &stateItems()
+{
+    static QHash<const ZOptionsMenu *, StateItems> items;
+    return items;
+}
+
+int stateIndex(OptionsMenu::Item item)
+{
+    return item == OptionsMenu::Airplane ? 0 : 1;
+}
+
 } // namespace
 
 OptionsMenu::OptionsMenu(DesktopContext &context)
@@ -39,7 +61,7 @@ OptionsMenu::OptionsMenu(DesktopContext &context)
 
 bool OptionsMenu::bluetoothOn()
 {
-    return QFileInfo(Settings::bluetoothMarker()).isFile();
+    return FileStamp::of(Settings::bluetoothMarker()).isValid();
 }
 
 QString OptionsMenu::itemText(Item item) const
@@ -102,6 +124,11 @@ ZOptionsMenu *OptionsMenu::build(ZSoftKey *bar, QObject *desktop, bool withIcons
                          index, index);
         menu->connectItem(index, desktop, Items[index].slot);
     }
+    StateItems &memo = stateItems()[menu];
+    memo = StateItems();
+    memo.iconsDeferred = !withIcons;
+    // The menu goes with its soft-key bar; so does what is known of it.
+    QObject::connect(menu, &QObject::destroyed, [menu] { stateItems().remove(menu); });
     return menu;
 }
 
@@ -122,16 +149,38 @@ void OptionsMenu::loadIcons(ZOptionsMenu *menu) const
 {
     for (int index = 0; index < ItemCount; ++index)
         menu->changeItem(index, itemText(Item(index)), itemIcon(Item(index)));
+    StateItems &memo = stateItems()[menu];
+    memo.iconsDeferred = false;
+    memo.shown[0] = memo.shown[1] = -1;
+}
+
+// Asked on every tick: the item is made again only when the phone's state it
+// shows, or the desktop's theme, changed since it was last made.
+void OptionsMenu::updateStateItem(ZOptionsMenu *menu, Item item) const
+{
+    const int on = item == Airplane ? (m_context.phone.isAirplaneModeOn() != 0 ? 1 : 0)
+                                    : (bluetoothOn() ? 1 : 0);
+    StateItems &memo = stateItems()[menu];
+    const int i = stateIndex(item);
+    if (memo.shown[i] == on && (memo.iconsDeferred || memo.theme[i] == m_context.currentSkin))
+        return;
+    memo.shown[i] = on;
+    if (memo.iconsDeferred) {
+        menu->changeItem(item, itemText(item));
+        return;
+    }
+    memo.theme[i] = m_context.currentSkin;
+    menu->changeItem(item, itemText(item), itemIcon(item));
 }
 
 void OptionsMenu::updateAirplaneItem(ZOptionsMenu *menu) const
 {
-    menu->changeItem(Airplane, itemText(Airplane), itemIcon(Airplane));
+    updateStateItem(menu, Airplane);
 }
 
 void OptionsMenu::updateBluetoothItem(ZOptionsMenu *menu) const
 {
-    menu->changeItem(Bluetooth, itemText(Bluetooth), itemIcon(Bluetooth));
+    updateStateItem(menu, Bluetooth);
 }
 
 void OptionsMenu::refreshThemeItems(ZOptionsMenu *menu) const

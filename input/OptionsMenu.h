@@ -38,6 +38,7 @@ public:
 private:
     QString itemText(Item item) const;
     QPixmap itemIcon(Item item) const;
+    void updateStateItem(ZOptionsMenu *menu, Item item) const;
 
     DesktopContext &m_context;
 };
