@@ -107,30 +107,53 @@ QString SystemInfoLines::Formatted::of(qint64 kilobytes)
 
 void SystemInfoLines::refresh()
 {
-    const QByteArray opFile = BoundedRead::head(PhoneRoot::path(OperatingPointFile), 256);
-    const QString op = QString::fromLocal8Bit(lineOf(opFile, 1));
-    const bool captions = Flag::isOn(m_layout.sysInfoShowText);
-
+    const QString root = PhoneRoot::root();
+    if (!m_pathsKnown || root != m_root) {
+        m_pathsKnown = true;
+        m_root = root;
+        m_operatingPointPath = PhoneRoot::path(OperatingPointFile);
+        m_meminfoPath = PhoneRoot::path(MeminfoFile);
+    }
+    // Both are made anew on each open: one unbuffered read of the start.
+    const QByteArray opFile = BoundedRead::head(m_operatingPointPath, 256);
     // Lines 2, 4 and 13 of the report fit well within its first 4 KiB.
-    const QByteArray report = BoundedRead::head(PhoneRoot::path(MeminfoFile), 4096);
-    // Summed in 64 bits: two large fields must not wrap into a negative size.
-    const QString memText = m_memory.of(meminfoValue(lineOf(report, MemLineA))
-                                        + meminfoValue(lineOf(report, MemLineB)));
-    const QString swapText = m_swap.of(meminfoValue(lineOf(report, SwapLine)));
+    const QByteArray report = BoundedRead::head(m_meminfoPath, 4096);
 
+    // Summed in 64 bits: two large fields must not wrap into a negative size.
+    const Source source{QByteArray(lineOf(opFile, 1).toByteArray()),
+                        meminfoValue(lineOf(report, MemLineA))
+                            + meminfoValue(lineOf(report, MemLineB)),
+                        meminfoValue(lineOf(report, SwapLine)),
+                        Flag::isOn(m_layout.sysInfoShowText),
+                        Flag::isOn(m_layout.sysInfoSingleLine)};
+    if (!m_textsValid || !(source == m_source)) {
+        m_source = source;
+        m_texts = texts(source);
+        m_textsValid = true;
+    }
+    // Texts already shown are left alone, so a tick that changes nothing
+    // repaints nothing.
+    ZLabel *const *lines = m_widgets.sysInfoLabels.data();
+    for (int n = 0; n < 3; ++n) {
+        if (lines[n])
+            lines[n]->setText(m_texts[n]);
+    }
+}
+
+std::array<QString, 3> SystemInfoLines::texts(const Source &source)
+{
+    const QString op = QString::fromLocal8Bit(source.operatingPoint);
+    const QString memText = m_memory.of(source.memory);
+    const QString swapText = m_swap.of(source.swap);
     const QString cpuCaption = QStringLiteral("CPU: ");
     const QString memCaption = QStringLiteral("Mem: ");
-    ZLabel *const *lines = m_widgets.sysInfoLabels.data();
-    // Line 1 is set once, so a tick that changes nothing repaints nothing.
-    if (lines[0]) {
-        if (Flag::isOn(m_layout.sysInfoSingleLine))
-            lines[0]->setText(cpuCaption + op + QStringLiteral(" - ") + memCaption + memText
-                              + QStringLiteral(" + ") + swapText);
-        else
-            lines[0]->setText(captions ? cpuCaption + op : op);
-    }
-    if (lines[1])
-        lines[1]->setText(captions ? memCaption + memText : memText);
-    if (lines[2])
-        lines[2]->setText(captions ? QStringLiteral("Swap: ") + swapText : swapText);
+    std::array<QString, 3> lines;
+    if (source.singleLine)
+        lines[0] = cpuCaption + op + QStringLiteral(" - ") + memCaption + memText
+                   + QStringLiteral(" + ") + swapText;
+    else
+        lines[0] = source.captions ? cpuCaption + op : op;
+    lines[1] = source.captions ? memCaption + memText : memText;
+    lines[2] = source.captions ? QStringLiteral("Swap: ") + swapText : swapText;
+    return lines;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+#include <array>
 
 struct DesktopWidgets;
 struct LayoutState;
@@ -34,8 +37,32 @@ private:
         QString of(qint64 kilobytes);
     };
 
+    // What the three texts are made from.
+    struct Source
+    {
+        QByteArray operatingPoint;
+        qint64 memory = 0;
+        qint64 swap = 0;
+        bool captions = false;
+        bool singleLine = false;
+        bool operator==(const Source &o) const
+        {
+            return memory == o.memory && swap == o.swap && captions == o.captions
+                   && singleLine == o.singleLine && operatingPoint == o.operatingPoint;
+        }
+    };
+    std::array<QString, 3> texts(const Source &source);
+
     DesktopWidgets &m_widgets;
     const LayoutState &m_layout;
     Formatted m_memory;
     Formatted m_swap;
+    // The phone root the two report paths were made for.
+    QString m_root;
+    bool m_pathsKnown = false;
+    QString m_operatingPointPath;
+    QString m_meminfoPath;
+    Source m_source;
+    std::array<QString, 3> m_texts;
+    bool m_textsValid = false;
 };
