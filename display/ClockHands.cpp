@@ -57,20 +57,26 @@ void ClockHands::paint()
     if (!desktop)
         return;
 
-    QString hourPath;
-    QString minutePath;
     {
+        // The hands' files follow from the settings; worked out again only
+        // when the settings file's content changed.
         const ZConfig settings(Settings::settingsPath(), false);
-        if (Settings::read(settings, Am::Walltype) == Am::WalltypeClock) {
-            const QString skinDir =
-                Settings::skinDir(m_context.appDir, Settings::read(settings, Am::WallclockSelected));
-            hourPath = Settings::skinPicture(skinDir, AppFile::HourHand);
-            minutePath = Settings::skinPicture(skinDir, AppFile::MinuteHand);
-        } else {
-            hourPath = m_context.appDir + AppFile::HourHand;
-            minutePath = m_context.appDir + AppFile::MinuteHand;
+        const quint64 key = settings.contentKey();
+        if (key == 0 || key != m_handsFrom) {
+            m_handsFrom = key;
+            if (Settings::read(settings, Am::Walltype) == Am::WalltypeClock) {
+                const QString skinDir = Settings::skinDir(
+                    m_context.appDir, Settings::read(settings, Am::WallclockSelected));
+                m_hourPath = Settings::skinPicture(skinDir, AppFile::HourHand);
+                m_minutePath = Settings::skinPicture(skinDir, AppFile::MinuteHand);
+            } else {
+                m_hourPath = m_context.appDir + AppFile::HourHand;
+                m_minutePath = m_context.appDir + AppFile::MinuteHand;
+            }
         }
     }
+    const QString &hourPath = m_hourPath;
+    const QString &minutePath = m_minutePath;
 
     const QTime time = m_context.clock.now().time();
     const int hourDegrees = hourAngle(time);

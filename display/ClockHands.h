@@ -55,4 +55,8 @@ private:
     };
     std::optional<DrawnFrom> m_drawn;
     qint64 m_installedKey = 0;
+    // The hands' files and the settings content they were read from.
+    quint64 m_handsFrom = 0;
+    QString m_hourPath;
+    QString m_minutePath;
 };

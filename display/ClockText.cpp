@@ -69,12 +69,15 @@ QString ClockText::dateText(const QDate &date, int dateFormat)
 void ClockText::showClock()
 {
     QString mode;
+    QString skinName;
     qint64 intervalSecs = 0;
     {
         const ZConfig settings(Settings::settingsPath(), false);
         mode = Settings::read(settings, Am::Walltype);
         // Minutes as the user gives them; in seconds they may pass an int.
         intervalSecs = qint64(Settings::read(settings, Am::Wallinterval)) * 60;
+        if (mode == Am::WalltypeClock)
+            skinName = Settings::read(settings, Am::WallclockSelected);
     }
 
     const QString themeWallpaper = m_context.phone.themeValue(PhoneServices::ThemeWallpaper);
@@ -93,15 +96,30 @@ void ClockText::showClock()
         timeFormat = Settings::read(system, SystemSet::TimeFormat);
         dateFormat = Settings::read(system, SystemSet::DateFormat);
     }
+    const QTime time = now.time();
+    if (time.hour() != m_shown.hour || time.minute() != m_shown.minute
+        || timeFormat != m_shown.timeFormat) {
+        m_shown.hour = time.hour();
+        m_shown.minute = time.minute();
+        m_shown.timeFormat = timeFormat;
+        m_shown.time = timeText(time, timeFormat);
+    }
+    if (now.date() != m_shown.date || dateFormat != m_shown.dateFormat) {
+        m_shown.date = now.date();
+        m_shown.dateFormat = dateFormat;
+        m_shown.dateText = dateText(now.date(), dateFormat);
+    }
+    // Set on every tick (something else may have cleared them); an unchanged
+    // text is left alone by the label.
     if (m_widgets.timeLabel)
-        m_widgets.timeLabel->setText(timeText(now.time(), timeFormat));
+        m_widgets.timeLabel->setText(m_shown.time);
     if (m_widgets.dateLabel)
-        m_widgets.dateLabel->setText(dateText(now.date(), dateFormat));
+        m_widgets.dateLabel->setText(m_shown.dateText);
 
     if (Flag::isOn(m_layout.notesFlag))
         showNote();
 
-    checkWallChanger(mode, intervalSecs, now);
+    checkWallChanger(mode, skinName, intervalSecs, now);
 
     call(m_hooks.checkAvion);
     call(m_hooks.checkBT);
@@ -133,13 +151,14 @@ void ClockText::showNote()
         m_widgets.notesLabel->setText(text);
 }
 
-void ClockText::checkWallChanger(const QString &mode, qint64 intervalSecs,
-                                 const QDateTime &now)
+void ClockText::checkWallChanger(const QString &mode, const QString &skinName,
+                                 qint64 intervalSecs, const QDateTime &now)
 {
     m_layout.wallChangerOn = 0;
     if (mode == Am::WalltypeClock) {
         call(m_hooks.readWallClock);
-        const ZConfig skin(Settings::skinFile(m_context.appDir), false);
+        const ZConfig skin(Settings::skinDir(m_context.appDir, skinName) + AppFile::SkinSettings,
+                           false);
         if (Settings::readFlag(skin, Skin::Screen::Wallchanger))
             m_layout.wallChangerOn = 1;
     }

@@ -41,11 +41,27 @@ public:
 
 private:
     void showNote();
-    void checkWallChanger(const QString &mode, qint64 intervalSecs, const QDateTime &now);
+    // skinName: AM/WallclockSelected, read with the mode.
+    void checkWallChanger(const QString &mode, const QString &skinName, qint64 intervalSecs,
+                          const QDateTime &now);
 
     DesktopContext &m_context;
     DesktopWidgets &m_widgets;
     LayoutState &m_layout;
     ClockState &m_state;
     Hooks m_hooks;
+
+    // The texts last made, kept while the minute, the date and their formats
+    // stay the same.
+    struct Shown
+    {
+        int hour = -1;
+        int minute = -1;
+        int timeFormat = -1;
+        QString time;
+        QDate date;
+        int dateFormat = -1;
+        QString dateText;
+    };
+    Shown m_shown;
 };

@@ -90,14 +90,34 @@ std::array<SkinClock::Image, 8> SkinClock::imagesAt(const ZConfig &skin, const Q
 
 void SkinClock::readWallClock()
 {
-    const QString skinDir = Settings::skinDir(m_context.appDir);
-    const ZConfig skin(skinDir + AppFile::SkinSettings, false);
+    {
+        // The skin's folder, worked out again only when the settings changed.
+        const ZConfig settings(Settings::settingsPath(), false);
+        const quint64 key = settings.contentKey();
+        if (key == 0 || key != m_skinFrom) {
+            m_skinFrom = key;
+            m_skinDir =
+                Settings::skinDir(m_context.appDir, Settings::read(settings, Am::WallclockSelected));
+            m_skinFile = m_skinDir + AppFile::SkinSettings;
+        }
+    }
+    const QString &skinDir = m_skinDir;
+    const ZConfig skin(m_skinFile, false);
     const QDateTime now = m_context.clock.now();
-    const auto images = imagesAt(skin, skinDir, now);
-    if (isBinary(skin))
-        binaryLayout(skin, now, images);
+    const bool binary = isBinary(skin);
+    // The pictures follow from the skin's content and the fields of the
+    // moment that it shows; most ticks find them all as they were.
+    const QTime time = now.time();
+    const Shown shown{skinDir,           skin.contentKey(), now.date(), time.hour(),
+                      time.minute(), binary ? time.second() : -1};
+    if (shown.contentKey == 0 || !(shown == m_shown)) {
+        m_images = imagesAt(skin, skinDir, now);
+        m_shown = shown;
+    }
+    if (binary)
+        binaryLayout(skin, now, m_images);
     else
-        digitLayout(skin, now, images);
+        digitLayout(skin, now, m_images);
 }
 
 void SkinClock::digitLayout(const ZConfig &skin, const QDateTime &now,
@@ -204,10 +224,18 @@ void SkinClock::show(int n, const QPixmap &picture)
 void SkinClock::place(int n, const ZConfig &skin, const Image &at)
 {
     using namespace Skin::Digits;
-    int left = skin.readNumEntry(at.group, Skin::Key::Left, Left);
-    const int top = skin.readNumEntry(at.group, Skin::Key::Top, Top);
-    if (at.spaced)
-        left += skin.readNumEntry(at.group, Skin::Key::Space, Space);
+    Placed &placed = m_placed[n - 1];
+    const quint64 key = skin.contentKey();
+    if (key == 0 || placed.contentKey != key || placed.group != at.group
+        || placed.spaced != at.spaced) {
+        int left = skin.readNumEntry(at.group, Skin::Key::Left, Left);
+        const int top = skin.readNumEntry(at.group, Skin::Key::Top, Top);
+        if (at.spaced)
+            left += skin.readNumEntry(at.group, Skin::Key::Space, Space);
+        placed = {key, at.group, at.spaced, left, top};
+    }
+    const int left = placed.left;
+    const int top = placed.top;
     const int header = m_widgets.desktop ? m_widgets.desktop->headerSize() : 0;
     ZImage *target = image(n);
     if (target && m_widgets.scrollPanel

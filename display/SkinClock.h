@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include <array>
@@ -57,4 +58,36 @@ private:
     DesktopWidgets &m_widgets;
     ClockState &m_state;
     int m_interval = 5000;
+
+    // The skin in the settings, and the settings content it was read from.
+    quint64 m_skinFrom = 0;
+    QString m_skinDir;
+    QString m_skinFile;
+    // What m_images were worked out from.
+    struct Shown
+    {
+        QString skinDir;
+        quint64 contentKey = 0;
+        QDate date;
+        int hour = -1;
+        int minute = -1;
+        int second = -1;
+        bool operator==(const Shown &o) const
+        {
+            return contentKey == o.contentKey && date == o.date && hour == o.hour
+                   && minute == o.minute && second == o.second && skinDir == o.skinDir;
+        }
+    };
+    Shown m_shown;
+    std::array<Image, 8> m_images;
+    // Where each image was placed from, in skin coordinates.
+    struct Placed
+    {
+        quint64 contentKey = 0;
+        QString group;
+        bool spaced = false;
+        int left = 0;
+        int top = 0;
+    };
+    std::array<Placed, 8> m_placed;
 };

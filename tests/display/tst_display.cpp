@@ -74,6 +74,7 @@ private slots:
     void handsCentredOnFace();
     void handsNotRedrawnWhenNothingMoved();
     void digitSkinAt0905();
+    void skinEditsSeenWithinTheMinute();
     void calendarOn3May();
     void binarySkinWithoutSeconds();
     void binarySkinInterval_data();
@@ -635,6 +636,35 @@ void tst_Display::digitSkinAt0905()
     skin.readWallClock();
     QCOMPARE(imageOf(f.widgets.skinClockImages[3]), pictureAt(hour + "6.png"));
     QCOMPARE(f.widgets.skinClockImages[0]->pixmap().cacheKey(), hourKey);
+}
+
+// The tick keeps what it worked out from the skin while nothing changed; an
+// edit of the skin, or another skin chosen, shows at the next tick all the same.
+void tst_Display::skinEditsSeenWithinTheMinute()
+{
+    DisplayFixture f(QDateTime(QDate(2008, 5, 9), QTime(9, 5)));
+    copyShippedSkin(f, "01");
+    copyShippedSkin(f, "02");
+    f.setSettings("Walltype = Wallclock\nWallclockSelected = 01\n");
+    SkinClock skin(f.context, f.widgets, f.clockState);
+    skin.readWallClock();
+    skin.readWallClock();
+    QCOMPARE(f.widgets.skinClockImages[0]->pos(), QPoint(22, 80));
+
+    ZConfig(f.appDir() + "/screen/01/settings.cfg").writeEntry("HOUR", "Left", 30);
+    skin.readWallClock();
+    QCOMPARE(f.widgets.skinClockImages[0]->pos(), QPoint(30, 80));
+    QCOMPARE(f.widgets.skinClockImages[1]->pos(), QPoint(74, 80));
+
+    // As the screen options do when they change the skin.
+    ZConfig(Settings::settingsPath()).writeEntry("AM", "WallclockSelected", "02");
+    f.clockState.redraw = Flag::Yes;
+    skin.readWallClock();
+    // Skin 02 is binary: hour 9 from its own pictures at its HOUR place.
+    QCOMPARE(imageOf(f.widgets.skinClockImages[0]),
+             pictureAt(f.appDir() + "/screen/02/hour/9.png"));
+    QCOMPARE(f.widgets.skinClockImages[0]->pos(), QPoint(44, 88 - f.desktop.headerSize()));
+    QCOMPARE(f.widgets.skinClockImages[3]->pos(), QPoint(Position::Hidden, Position::Hidden));
 }
 
 void tst_Display::calendarOn3May()
