@@ -685,7 +685,7 @@ void TestZConfig::contentKeyFollowsContent()
 {
     Phone phone;
     const QString path = phone.settingsPath();
-    put(path, "[AM]\nWall = a\n");
+    writeFile(path, "[AM]\nWall = a\n");
     const quint64 first = ZConfig(path, false).contentKey();
     QVERIFY(first != 0);
     QCOMPARE(ZConfig(path, false).contentKey(), first);
