@@ -1,7 +1,7 @@
 #include "app/ScreenX.h"
 
 #include "dialogs/MyMenu.h"
-#include "dialogs/ZWall.h"
+#include "dialogs/ZScreen.h"
 #include "input/OptionsMenu.h"
 #include "input/zMissed.h"
 #include "launch/PhoneCommands.h"
@@ -253,11 +253,11 @@ void ScreenX::ScreenOptions()
 {
     QCoreApplication::processEvents();
     {
-        // The wallpaper editor stands in for the screen options editor until
-        // that one exists.
-        ZWall dialog(m_context);
-        dialog.exec();
+        ZScreen editor(m_context);
+        editor.exec();
     }
+    // The desktop's window takes the keys back before the menu checks for them.
+    QCoreApplication::processEvents();
     m_clockState.redraw = Flag::Yes;
     if (Settings::currentSkin() != m_context.currentSkin)
         RecargarMenu();

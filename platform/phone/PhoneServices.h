@@ -31,6 +31,8 @@ public:
 
     // Theme setup: a text that changes when the theme's element changes.
     virtual QString themeValue(int element) = 0;
+    // The phone's theme program (the person picks a theme there); returns when it ends.
+    virtual void runThemeSetup() = 0;
 
     // Utility queries: 1 = keypad locked; non-zero during a call; 0 = slider open, 1 = closed.
     virtual int keypadLockStatus() = 0;

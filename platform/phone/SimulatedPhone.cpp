@@ -1,5 +1,6 @@
 #include "platform/phone/SimulatedPhone.h"
 
+#include "platform/files/PhoneFiles.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/store/ZConfig.h"
 
@@ -104,6 +105,22 @@ QString SimulatedPhone::themeValue(int element)
     if (element != ThemeWallpaper)
         return QString();
     return state(State::ThemeWallpaper);
+}
+
+void SimulatedPhone::runThemeSetup()
+{
+    record(QStringLiteral("SETUP_THEME: /usr/SYSqtapp/systemsetup/themesetup"));
+    const QString themes = QStringLiteral("/usr/theme");
+    const QStringList names =
+        QDir(PhoneRoot::path(themes)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    if (names.size() < 2)
+        return;
+    ZConfig settings(PhoneRoot::path(QLatin1String(PhoneFiles::ThemeSettings)));
+    const QString group = QLatin1String(PhoneFiles::ThemeGroup);
+    const QString key = QLatin1String(PhoneFiles::CurrentSkinKey);
+    const QString current = QFileInfo(settings.readEntry(group, key)).fileName();
+    const qsizetype at = names.indexOf(current);
+    settings.writeEntry(group, key, themes + QLatin1Char('/') + names.at((at + 1) % names.size()));
 }
 
 int SimulatedPhone::keypadLockStatus()

@@ -50,6 +50,9 @@ public:
     int alertStyle() override;
     void setActiveAlertStyle(int style) override;
     QString themeValue(int element) override;
+    // Plays the person's choice in the theme program: the next theme folder
+    // under /usr/theme (by name, wrapping) becomes the current theme.
+    void runThemeSetup() override;
     int keypadLockStatus() override;
     int phoneInCall() override;
     int sliderStatus() override;
