@@ -1,4 +1,5 @@
 #include "DesktopFixture.h"
+#include "Journey.h"
 #include "TestBus.h"
 
 #include "dialogs/MyBaseDlg.h"
@@ -39,98 +40,50 @@ void whenIdleLoopRuns(ScreenX &desktop, std::function<void(QEventLoop *)> step)
     poll->start(1);
 }
 
-// Presses keys as a person does, one step after the other: each goes to
-// whatever holds the keyboard, once the step's window has it (the desktop,
-// or a popup or dialog over it). Popups run their own loops inside the
-// desktop's key handler, so every step runs from a timer of its own.
-class KeyJourney
+// One step of a key journey: a key pressed once its window has the keyboard
+// (the desktop, or a popup or dialog over it), or instead something the
+// desktop does on its turn.
+struct KeyStep
 {
-public:
-    struct Step
-    {
-        int key = 0;
-        int presses = 1;
-        bool onDesktop = true;
-        // Instead of a key: something the desktop does (run on the desktop's turn).
-        void (*action)(ScreenX &) = nullptr;
-    };
-
-    KeyJourney(ScreenX &desktop, QList<Step> steps) : m_desktop(desktop), m_steps(std::move(steps))
-    {
-    }
-
-    void start() { next(0); }
-
-    bool finished = false;
-    QString stuck; // the step whose window never got the keyboard
-
-private:
-    void next(int index)
-    {
-        if (index >= m_steps.size()) {
-            finished = true;
-            return;
-        }
-        QTimer::singleShot(10, &m_desktop, [this, index] { attempt(index, 0); });
-    }
-
-    void attempt(int index, int tries)
-    {
-        const Step &step = m_steps.at(index);
-        QWidget *active = QApplication::activePopupWidget();
-        if (!active)
-            active = QApplication::activeWindow();
-        const bool ready = step.onDesktop ? m_desktop.hasFocus() && !QApplication::activePopupWidget()
-                                          : active && active != &m_desktop && active->isVisible();
-        if (!ready) {
-            if (tries > 300) {
-                stuck = QStringLiteral("step %1 (key %2) never got the keyboard")
-                            .arg(index)
-                            .arg(PhoneKey::codeText(step.key));
-                finished = true;
-                return;
-            }
-            QTimer::singleShot(10, &m_desktop, [this, index, tries] { attempt(index, tries + 1); });
-            return;
-        }
-        // Scheduled first: this step may not return until a popup it opens closes.
-        next(index + 1);
-        if (step.action) {
-            step.action(m_desktop);
-            return;
-        }
-        QPointer<QWidget> target = QApplication::activePopupWidget();
-        if (!target)
-            target = QApplication::focusWidget();
-        for (int n = 0; n < step.presses && target; ++n)
-            send(target, QEvent::KeyPress, step.key);
-        if (target && QApplication::focusWidget() == target)
-            send(target, QEvent::KeyRelease, step.key);
-    }
-
-    // The phone's codes as the platform delivers them (QTest knows no text for them).
-    static void send(QWidget *target, QEvent::Type type, int key)
-    {
-        const QString text = key < 0x1000 ? QString(QChar(key)) : QString();
-        QKeyEvent event(type, key, Qt::NoModifier, text);
-        QApplication::sendEvent(target, &event);
-    }
-
-    ScreenX &m_desktop;
-    QList<Step> m_steps;
+    int key = 0;
+    int presses = 1;
+    bool onDesktop = true;
+    void (*action)(ScreenX &) = nullptr;
 };
 
-using Journey = QList<KeyJourney::Step>;
+using KeySteps = QList<KeyStep>;
 using DesktopStep = void (*)(ScreenX &);
 
-KeyJourney::Step desktopKey(int key, int presses = 1)
+KeyStep desktopKey(int key, int presses = 1)
 {
     return {key, presses, true, nullptr};
 }
 
-KeyJourney::Step popupKey(int key)
+KeyStep popupKey(int key)
 {
     return {key, 1, false, nullptr};
+}
+
+void addSteps(Journey &journey, ScreenX &desktop, const KeySteps &steps)
+{
+    for (const KeyStep &step : steps) {
+        if (step.onDesktop) {
+            journey.expect("the desktop has the keyboard", [&desktop] {
+                return desktop.hasFocus() && !QApplication::activePopupWidget();
+            });
+        } else {
+            journey.expect("a popup or dialog has the keyboard", [&desktop] {
+                QWidget *active = QApplication::activePopupWidget();
+                if (!active)
+                    active = QApplication::activeWindow();
+                return active && active != &desktop && active->isVisible();
+            });
+        }
+        if (step.action)
+            journey.act("the desktop's step", [&desktop, action = step.action] { action(desktop); });
+        else
+            journey.press(step.key, step.presses);
+    }
 }
 
 QByteArray noticeData(int kind)
@@ -161,7 +114,7 @@ void closeDialogWhenOpen(ScreenX &desktop)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Journey)
+Q_DECLARE_METATYPE(KeySteps)
 Q_DECLARE_METATYPE(DesktopStep)
 
 class TestDesktop : public QObject
@@ -793,54 +746,54 @@ void TestDesktop::noticeOpensPopup()
 void TestDesktop::keysComeBackAfterPopups_data()
 {
     using namespace PhoneKey;
-    QTest::addColumn<Journey>("journey");
-    QTest::newRow("dial popup, red key") << Journey{desktopKey('5'), popupKey(Red)};
-    QTest::newRow("dial popup, right soft key") << Journey{desktopKey('5'), popupKey(SoftRight)};
+    QTest::addColumn<KeySteps>("steps");
+    QTest::newRow("dial popup, red key") << KeySteps{desktopKey('5'), popupKey(Red)};
+    QTest::newRow("dial popup, right soft key") << KeySteps{desktopKey('5'), popupKey(SoftRight)};
     QTest::newRow("dial popup, number cleared")
-        << Journey{desktopKey('5'), popupKey('1'), popupKey(Clear), popupKey(Clear)};
-    QTest::newRow("dial popup, call") << Journey{desktopKey('5'), popupKey(Call)};
+        << KeySteps{desktopKey('5'), popupKey('1'), popupKey(Clear), popupKey(Clear)};
+    QTest::newRow("dial popup, call") << KeySteps{desktopKey('5'), popupKey(Call)};
     QTest::newRow("IMEI notice, any key")
-        << Journey{desktopKey('*'), popupKey('#'), popupKey('0'), popupKey('6'), popupKey('#'),
-                   popupKey(Center)};
-    QTest::newRow("alert profile, back key") << Journey{desktopKey(VolumeUp), popupKey(Back)};
-    QTest::newRow("alert profile, row chosen") << Journey{desktopKey(VolumeDown), popupKey(Center)};
-    QTest::newRow("exit question, no") << Journey{desktopKey(Clear, 6), popupKey(SoftRight)};
+        << KeySteps{desktopKey('*'), popupKey('#'), popupKey('0'), popupKey('6'), popupKey('#'),
+                    popupKey(Center)};
+    QTest::newRow("alert profile, back key") << KeySteps{desktopKey(VolumeUp), popupKey(Back)};
+    QTest::newRow("alert profile, row chosen") << KeySteps{desktopKey(VolumeDown), popupKey(Center)};
+    QTest::newRow("exit question, no") << KeySteps{desktopKey(Clear, 6), popupKey(SoftRight)};
     QTest::newRow("options menu, cancelled")
-        << Journey{desktopKey(SoftLeft), popupKey(SoftRight)};
+        << KeySteps{desktopKey(SoftLeft), popupKey(SoftRight)};
     QTest::newRow("settings dialog, red key")
-        << Journey{{0, 1, true, [](ScreenX &desktop) { MyBaseDlg(desktop.context()).exec(); }},
-                   popupKey(Red)};
+        << KeySteps{{0, 1, true, [](ScreenX &desktop) { MyBaseDlg(desktop.context()).exec(); }},
+                    popupKey(Red)};
     QTest::newRow("screen options from the menu, wallpaper editor, back key")
-        << Journey{desktopKey(SoftLeft), popupKey(Down), popupKey(Down), popupKey(Down),
-                   popupKey(Down), popupKey(Down), popupKey(Center), popupKey(Back)};
+        << KeySteps{desktopKey(SoftLeft), popupKey(Down), popupKey(Down), popupKey(Down),
+                    popupKey(Down), popupKey(Down), popupKey(Center), popupKey(Back)};
 }
 
 void TestDesktop::keysComeBackAfterPopups()
 {
-    QFETCH(Journey, journey);
+    QFETCH(KeySteps, steps);
     DesktopFixture f;
     ScreenX &desktop = f.start();
-    KeyJourney keys(desktop, journey);
-    keys.start();
-    QTRY_VERIFY_WITH_TIMEOUT(keys.finished, 10000);
-    QVERIFY2(keys.stuck.isEmpty(), qPrintable(keys.stuck));
+    Journey keys;
+    addSteps(keys, desktop, steps);
+    const QString failure = keys.run();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(desktop.lockState().lockState, QString("NO"));
     QTRY_VERIFY(desktop.hasFocus());
 
     // A notice opens its popup; cancelling it gives the keys back again.
     bool noticeShown = false;
-    KeyJourney cancel(desktop, {{0, 1, true,
-                                 [](ScreenX &d) { d.NotiNueva("addItem(int,...)", noticeData(0)); }},
-                                popupKey(PhoneKey::Red)});
+    Journey cancel;
+    addSteps(cancel, desktop,
+             {{0, 1, true, [](ScreenX &d) { d.NotiNueva("addItem(int,...)", noticeData(0)); }},
+              popupKey(PhoneKey::Red)});
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         for (zMissed *popup : desktop.findChildren<zMissed *>())
             noticeShown = noticeShown || popup->isRunning();
     });
     watch.start(5);
-    cancel.start();
-    QTRY_VERIFY_WITH_TIMEOUT(cancel.finished, 10000);
-    QVERIFY2(cancel.stuck.isEmpty(), qPrintable(cancel.stuck));
+    const QString cancelFailure = cancel.run();
+    QVERIFY2(cancelFailure.isEmpty(), qPrintable(cancelFailure));
     QVERIFY(noticeShown);
     QTRY_VERIFY(desktop.hasFocus());
 
