@@ -1,6 +1,6 @@
 // bench_startup minimal|label|desktop ROOT
 // Prints "first_frame_us N private_kb M": microseconds from entering main to
-// the first paint of the window, and the process's private memory (not shared
+// the end of the window's first paint, and the process's private memory (not shared
 // libraries) a second later, when the window sits idle.
 //
 // bench_startup ticks ROOT [N]
@@ -30,7 +30,9 @@ namespace {
 
 QElapsedTimer sinceMain;
 
-// Notes the first paint of any widget of the window.
+// Notes when the first frame is complete: the first paint of any widget starts
+// a pass that paints the whole window (text, pictures, fonts loaded on the
+// way), and the event loop comes back only after it.
 class FirstPaint : public QObject
 {
 public:
@@ -39,10 +41,15 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && micros < 0)
-            micros = sinceMain.nsecsElapsed() / 1000;
+        if (event->type() == QEvent::Paint && !m_started) {
+            m_started = true;
+            QTimer::singleShot(0, this, [this] { micros = sinceMain.nsecsElapsed() / 1000; });
+        }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    bool m_started = false;
 };
 
 qint64 privateKb()
