@@ -29,9 +29,10 @@ ZOptionsMenu::ZOptionsMenu(const QRect &rect, QWidget *parent, const char *name,
     setObjectName(QString::fromLatin1(name && *name ? name : "ZOptionsMenu"));
     setFont(menuFont(font()));
     setFocusPolicy(Qt::StrongFocus);
-    if (rect.isValid())
+    if (rect.isValid()) {
         m_fixedSize = rect.size();
-    resizeToItems();
+        resize(m_fixedSize);
+    }
 }
 
 int ZOptionsMenu::insertItem(const QString &text, ZOptionsMenu *submenu, const QPixmap &icon,
@@ -221,7 +222,7 @@ void ZOptionsMenu::popup()
 
 void ZOptionsMenu::popupAt(const QPoint &bottomLeft)
 {
-    resizeToItems();
+    resize(sizeHint());
     m_current = -1;
     moveHighlight(1);
     // Client geometry, not move(): a frame, where the platform draws one,
@@ -301,9 +302,12 @@ void ZOptionsMenu::moveHighlight(int step)
     update();
 }
 
+// A hidden menu takes its size when it pops up: building a menu item by item
+// measures nothing.
 void ZOptionsMenu::resizeToItems()
 {
-    resize(sizeHint());
+    if (isVisible())
+        resize(sizeHint());
 }
 
 void ZOptionsMenu::paintEvent(QPaintEvent *)

@@ -204,6 +204,7 @@ private slots:
     void menuChoiceByKeys_data();
     void menuChoiceByKeys();
     void menuItemsChange();
+    void menuFitsItsItemsWhenShown();
 
     void nestedPopupsGiveKeysBackInTurn();
     void noticeOverClosingPopupKeepsKeys();
@@ -838,6 +839,46 @@ void TestWidgets::menuChoiceByKeys()
     QCOMPARE(receiver.chosen, chosen);
     QCOMPARE(activated.size(), int(chosen.size()));
     QVERIFY(!menu->isVisible() || chosen.isEmpty());
+}
+
+// A menu is measured when it pops up and whenever its items change while it
+// is open, not at every item added while it is hidden.
+void TestWidgets::menuFitsItsItemsWhenShown()
+{
+    ZSoftKey bar;
+    bar.resize(240, 30);
+    bar.show();
+    auto *menu = new ZOptionsMenu(QRect(0, 0, -1, -1), &bar);
+    for (int i = 0; i < 6; ++i)
+        menu->insertItem(QStringLiteral("Item %1").arg(i));
+    menu->popup();
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menu->size(), menu->sizeHint());
+    const QSize six = menu->size();
+
+    // Open: a longer item widens it, one more row lengthens it.
+    menu->insertItem(QStringLiteral("A much longer item than the others"), nullptr, QPixmap(),
+                     true, 10);
+    QCOMPARE(menu->size(), menu->sizeHint());
+    QVERIFY(menu->width() > six.width());
+    QVERIFY(menu->height() > six.height());
+    QVERIFY(menu->removeItem(10));
+    QCOMPARE(menu->size(), six);
+
+    // Hidden: changes wait for the next popup, which fits them.
+    menu->hide();
+    for (int i = 0; i < 3; ++i)
+        menu->insertItem(QStringLiteral("More %1").arg(i));
+    menu->popup();
+    QCOMPARE(menu->size(), menu->sizeHint());
+    QVERIFY(menu->height() > six.height());
+
+    // A menu given a size keeps it.
+    auto *fixed = new ZOptionsMenu(QRect(0, 0, 150, 90), &bar);
+    fixed->insertItem(QStringLiteral("One"));
+    QCOMPARE(fixed->size(), QSize(150, 90));
+    fixed->popup();
+    QCOMPARE(fixed->size(), QSize(150, 90));
 }
 
 void TestWidgets::menuItemsChange()
