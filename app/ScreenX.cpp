@@ -11,6 +11,7 @@
 #include "platform/bus/QCopChannel.h"
 #include "platform/application/ZApplication.h"
 #include "platform/store/ZConfig.h"
+#include "platform/widgets/WarmUp.h"
 #include "platform/widgets/ZImage.h"
 #include "platform/widgets/ZLabel.h"
 #include "platform/widgets/ZMessageDlg.h"
@@ -66,13 +67,14 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
     m_nowPlayingPart.setIconBarRedraw([this] { RecargarIconos(); });
     m_layoutEngine.setAlbumArtLoader([this] { getAlbumArt(); });
     m_widgets.desktop = this;
+    // Fonts and picture decoders load on another core meanwhile.
+    startWarmUp();
     m_context.language = Language::fromSystem(m_context.appDir);
     ApplicationRegistry::makeSnapshot();
     restoreSettings();
     m_context.currentSkin = Settings::currentSkin();
 
     m_widgets.clockTimer = new QTimer(this);
-    createPopups();
     buildInterface();
     m_app.showMainWidget(this);
 
@@ -482,28 +484,23 @@ PopupHooks ScreenX::popupHooks()
     return {[this] { cancelcall(); }, [this] { showIMEI(); }, [this] { showFLEX(); }};
 }
 
-void ScreenX::createPopups()
-{
-    m_popupState.popupLanguage = m_context.language;
-    m_callsPopup = new zCalls(m_popupState, m_context.phone, m_iconReader, popupHooks(), this);
-    m_profilePopup = new zProfile(m_popupState, m_context.phone, popupHooks(), this);
-}
-
+// Each popup is built when it opens and gone when it closes: nothing of one
+// use is left for the next, and none is built before the first frame.
 void ScreenX::openDialPopup(const QString &typed)
 {
+    m_callsPopup = new zCalls(m_popupState, m_context.phone, m_iconReader, popupHooks(), this);
     m_callsPopup->prepare(m_context.language);
     m_callsPopup->start(typed);
     m_callsPopup->exec();
     delete m_callsPopup;
-    m_callsPopup = new zCalls(m_popupState, m_context.phone, m_iconReader, popupHooks(), this);
 }
 
 void ScreenX::openProfilePopup()
 {
+    m_profilePopup = new zProfile(m_popupState, m_context.phone, popupHooks(), this);
     m_profilePopup->prepare(m_context.language);
     m_profilePopup->exec();
     delete m_profilePopup;
-    m_profilePopup = new zProfile(m_popupState, m_context.phone, popupHooks(), this);
 }
 
 void ScreenX::showIMEI()
