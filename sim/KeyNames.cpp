@@ -61,15 +61,15 @@ std::optional<QList<Step>> parseScript(const QString &script, QString *error)
         const QString item = raw.trimmed();
         QString keyName = item;
         int presses = 1;
+        bool held = false;
         // The key ":" does not exist on the phone, so a colon always starts a count.
         const qsizetype colon = item.lastIndexOf(QLatin1Char(':'));
         if (colon > 0) {
             keyName = item.left(colon);
             const QString count = item.mid(colon + 1).trimmed();
             bool ok = true;
-            presses = count.compare(QLatin1String("long"), Qt::CaseInsensitive) == 0
-                          ? LongPresses
-                          : count.toInt(&ok);
+            held = count.compare(QLatin1String("long"), Qt::CaseInsensitive) == 0;
+            presses = held ? LongPresses : count.toInt(&ok);
             if (!ok || presses < 1 || presses > MaxPresses) {
                 *error = QStringLiteral("bad press count in \"%1\"").arg(item);
                 return std::nullopt;
@@ -80,7 +80,7 @@ std::optional<QList<Step>> parseScript(const QString &script, QString *error)
             *error = QStringLiteral("unknown key \"%1\"").arg(keyName);
             return std::nullopt;
         }
-        steps.append(Step{*key, item, presses});
+        steps.append(Step{*key, item, presses, held});
     }
     if (steps.isEmpty()) {
         *error = QStringLiteral("no keys in \"%1\"").arg(script);

@@ -35,10 +35,11 @@ struct Step
     Key key;
     QString text;   // as written in the script
     int presses = 1;
+    bool held = false; // one press repeated, then one release; else each press released
 };
 
 // "Return,Down,0x1032:long,5:3": comma-separated keys, each optionally
-// followed by ":long" (held for eight presses) or ":N" (N presses, 1..100).
+// followed by ":long" (held for eight presses) or ":N" (pressed N times, 1..100).
 // On an unknown key or a bad count returns nothing and names it in *error.
 std::optional<QList<Step>> parseScript(const QString &script, QString *error);
 

@@ -18,6 +18,7 @@ void KeyScript::start()
 {
     m_step = 0;
     m_pressesDone = 0;
+    m_down = false;
     m_timer.start();
 }
 
@@ -45,7 +46,8 @@ void KeyScript::post(bool press, bool repeat)
                                                   key, Qt::NoModifier, text, repeat));
 }
 
-// One event per tick: the presses of the current key, then its release.
+// One event per tick. A held key: its presses (repeats after the first), then
+// its release. A key pressed N times: press and release, N times.
 void KeyScript::next()
 {
     if (m_step >= m_steps.size()) {
@@ -54,14 +56,19 @@ void KeyScript::next()
         return;
     }
     const KeyNames::Step &step = m_steps.at(m_step);
-    if (m_pressesDone < step.presses) {
-        if (m_pressesDone == 0)
-            emit pressed(step.text);
-        post(true, m_pressesDone > 0);
-        ++m_pressesDone;
+    const bool lastPress = m_pressesDone == step.presses;
+    if (m_down && (!step.held || lastPress)) {
+        post(false, false);
+        m_down = false;
+        if (lastPress) {
+            ++m_step;
+            m_pressesDone = 0;
+        }
         return;
     }
-    post(false, false);
-    ++m_step;
-    m_pressesDone = 0;
+    if (m_pressesDone == 0)
+        emit pressed(step.text);
+    post(true, m_pressesDone > 0 && step.held);
+    m_down = true;
+    ++m_pressesDone;
 }

@@ -38,4 +38,5 @@ private:
     QTimer m_timer;
     int m_step = 0;
     int m_pressesDone = 0;
+    bool m_down = false; // the current key is pressed, not yet released
 };

@@ -8,6 +8,7 @@
 #include "platform/store/ZConfig.h"
 #include "sim/Control.h"
 #include "sim/KeyNames.h"
+#include "sim/KeyScript.h"
 #include "app/ScreenX.h"
 #include "launch/PhoneCommands.h"
 #include "platform/application/ZApplication.h"
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QSignalSpy>
 #include <QWidget>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -203,6 +205,8 @@ private slots:
     void keyScripts();
     void badKeyScripts_data();
     void badKeyScripts();
+    void keyScriptEvents_data();
+    void keyScriptEvents();
 
     void launchNamesApplication();
     void copyKeepsLinks();
@@ -817,6 +821,58 @@ void TestSim::keyScripts()
     }
     QCOMPARE(gotCodes, codes);
     QCOMPARE(gotPresses, presses);
+}
+
+// What a played script delivers: "P"/"R" for press and release, "+" for an
+// auto-repeated press.
+void TestSim::keyScriptEvents_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("one key") << "5" << QStringList{"P 35", "R 35"};
+    QTest::newRow("pressed three times")
+        << "5:3,Return"
+        << QStringList{"P 35", "R 35", "P 35", "R 35", "P 35", "R 35", "P 1004", "R 1004"};
+    QStringList held{"P 1015"};
+    for (int i = 1; i < 8; ++i)
+        held << "+ 1015";
+    held << "R 1015";
+    QTest::newRow("held") << "Down:long" << held;
+}
+
+void TestSim::keyScriptEvents()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, events);
+
+    class Recorder : public QWidget
+    {
+    public:
+        QStringList events;
+
+    protected:
+        bool event(QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+                const auto *k = static_cast<QKeyEvent *>(e);
+                const QString kind = e->type() == QEvent::KeyRelease ? QStringLiteral("R")
+                                     : k->isAutoRepeat()             ? QStringLiteral("+")
+                                                                     : QStringLiteral("P");
+                events << kind + QLatin1Char(' ') + QString::number(k->key(), 16);
+                return true;
+            }
+            return QWidget::event(e);
+        }
+    } target;
+
+    QString error;
+    const auto steps = KeyNames::parseScript(script, &error);
+    QVERIFY2(steps.has_value(), qPrintable(error));
+    KeyScript play(*steps, &target, 0);
+    QSignalSpy finished(&play, &KeyScript::finished);
+    play.start();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(target.events, events);
 }
 
 void TestSim::badKeyScripts_data()
