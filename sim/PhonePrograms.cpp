@@ -16,7 +16,6 @@
 
 using PhoneCommands::Command;
 
-const QString PhonePrograms::ThemeFolder = QStringLiteral("/usr/theme");
 
 namespace {
 
@@ -140,31 +139,16 @@ void PhonePrograms::killAll(const QString &process)
     say(QStringLiteral("killall ends %1").arg(process));
 }
 
-// The theme set-up of the simulated phone moves on to the next theme.
+// The theme set-up of the simulated phone moves on to the next theme and
+// tells the desktop.
 void PhonePrograms::switchTheme()
 {
-    QStringList themes = QDir(PhoneRoot::path(ThemeFolder))
-                             .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    if (themes.isEmpty()) {
-        say(QStringLiteral("themesetup: the phone has no themes in %1").arg(ThemeFolder));
+    QString error;
+    const QString next = SimulatedPhone::switchTheme(&error);
+    if (next.isEmpty()) {
+        say(QStringLiteral("themesetup: ") + error);
         return;
     }
-    for (QString &theme : themes)
-        theme = ThemeFolder + QLatin1Char('/') + theme;
-    const QString current = Settings::read(ZConfig(Settings::themeFile(), false), ThemeLog::CurrentSkin);
-    const QString next = themes.at((themes.indexOf(current) + 1) % themes.size());
-    {
-        QDir().mkpath(QFileInfo(Settings::themeFile()).absolutePath());
-        ZConfig theme(Settings::themeFile());
-        theme.writeEntry(ThemeLog::CurrentSkin.group, ThemeLog::CurrentSkin.key, next);
-        if (!theme.flush()) {
-            say(QStringLiteral("themesetup: cannot write %1").arg(Settings::themeFile()));
-            return;
-        }
-    }
-    const QString wallpaper = next + QStringLiteral("/wallpaper.png");
-    SimulatedPhone::setState(SimulatedPhone::State::ThemeWallpaper,
-                             QFileInfo(PhoneRoot::path(wallpaper)).isFile() ? wallpaper : QString());
     QCopChannel::send(m_desktopChannel, "signalThemeChange()");
     say(QStringLiteral("themesetup switches the theme to %1").arg(next));
 }

@@ -15,8 +15,6 @@ class PhonePrograms : public QObject, public ShellRunner
 public:
     // What the simulated "ps" reports for the phone application.
     static constexpr int PhoneApplicationPid = 412;
-    // The folder whose sub-folders are the phone's themes.
-    static const QString ThemeFolder;
 
     // desktopChannel: where the theme set-up announces a new theme.
     explicit PhonePrograms(const QByteArray &desktopChannel, QObject *parent = nullptr);

@@ -110,17 +110,37 @@ QString SimulatedPhone::themeValue(int element)
 void SimulatedPhone::runThemeSetup()
 {
     record(QStringLiteral("SETUP_THEME: /usr/SYSqtapp/systemsetup/themesetup"));
-    const QString themes = QStringLiteral("/usr/theme");
-    const QStringList names =
-        QDir(PhoneRoot::path(themes)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    if (names.size() < 2)
-        return;
-    ZConfig settings(PhoneRoot::path(QLatin1String(PhoneFiles::ThemeSettings)));
+    switchTheme();
+}
+
+const QString SimulatedPhone::ThemeFolder = QStringLiteral("/usr/theme");
+
+QString SimulatedPhone::switchTheme(QString *error)
+{
+    const QStringList names = QDir(PhoneRoot::path(ThemeFolder))
+                                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    if (names.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the phone has no themes in %1").arg(ThemeFolder);
+        return QString();
+    }
+    const QString file = PhoneRoot::path(QLatin1String(PhoneFiles::ThemeSettings));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    ZConfig settings(file);
     const QString group = QLatin1String(PhoneFiles::ThemeGroup);
     const QString key = QLatin1String(PhoneFiles::CurrentSkinKey);
-    const QString current = QFileInfo(settings.readEntry(group, key)).fileName();
-    const qsizetype at = names.indexOf(current);
-    settings.writeEntry(group, key, themes + QLatin1Char('/') + names.at((at + 1) % names.size()));
+    const qsizetype at = names.indexOf(QFileInfo(settings.readEntry(group, key)).fileName());
+    const QString next = ThemeFolder + QLatin1Char('/') + names.at((at + 1) % names.size());
+    settings.writeEntry(group, key, next);
+    if (!settings.flush()) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(file);
+        return QString();
+    }
+    const QString wallpaper = next + QStringLiteral("/wallpaper.png");
+    setState(State::ThemeWallpaper,
+             QFileInfo(PhoneRoot::path(wallpaper)).isFile() ? wallpaper : QString());
+    return next;
 }
 
 int SimulatedPhone::keypadLockStatus()

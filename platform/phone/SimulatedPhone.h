@@ -38,6 +38,13 @@ public:
     static int stateNumber(const char *key, int defaultValue = 0);
     static void setState(const char *key, const QString &value);
 
+    // The theme program's work: the next theme folder under ThemeFolder (by
+    // name, wrapping) becomes the current theme, its wallpaper.png (when it
+    // has one) the theme's wallpaper. The new theme's phone path; empty, with
+    // the reason in *error, when there is none or the choice cannot be stored.
+    static const QString ThemeFolder;
+    static QString switchTheme(QString *error = nullptr);
+
     // Every call so far, one text each, e.g. makeCall("5551234", 0).
     QStringList calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
@@ -50,8 +57,7 @@ public:
     int alertStyle() override;
     void setActiveAlertStyle(int style) override;
     QString themeValue(int element) override;
-    // Plays the person's choice in the theme program: the next theme folder
-    // under /usr/theme (by name, wrapping) becomes the current theme.
+    // Plays the person's choice in the theme program (switchTheme()).
     void runThemeSetup() override;
     int keypadLockStatus() override;
     int phoneInCall() override;

@@ -779,13 +779,15 @@ void TstEditors::desktopFollowsTheEditor()
 }
 
 // The theme row runs the phone's theme program; when the theme changed, the
-// options menu's icons come from the new theme once the editor is closed.
+// options menu's icons and the wallpaper come from the new theme once the
+// editor is closed.
 void TstEditors::themeSetupRefreshesMenuIcons()
 {
     Editors f;
     f.programs(5);
     TestFiles::writePicture(f.root.path() + "/usr/theme/A/security_std.png", {16, 16}, Qt::red);
     TestFiles::writePicture(f.root.path() + "/usr/theme/B/security_std.png", {16, 16}, Qt::blue);
+    TestFiles::writePicture(f.root.path() + "/usr/theme/B/wallpaper.png", {240, 320}, Qt::blue);
     ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_theme.cfg")
         .writeEntry("THEME_GROUP_LOG", "CurrentSkin", "/usr/theme/A");
     ScreenX &desktop = f.start();
@@ -803,6 +805,7 @@ void TstEditors::themeSetupRefreshesMenuIcons()
     QVERIFY(f.phone.calls().join('\n').contains("themesetup"));
     QCOMPARE(Settings::currentSkin(), QStringLiteral("/usr/theme/B"));
     QCOMPARE(menu->pixmap(0).toImage().pixelColor(8, 8), QColor(Qt::blue));
+    QCOMPARE(desktop.layoutState().themeWallpaper, QStringLiteral("/usr/theme/B/wallpaper.png"));
 }
 
 int main(int argc, char **argv)

@@ -1109,7 +1109,7 @@ void TestSim::themeSetupSwitchesTheme()
     const QString root = dir.path() + QStringLiteral("/phone");
     PhoneRoot::setRoot(root);
     const QStringList themes =
-        QDir(root + PhonePrograms::ThemeFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        QDir(root + SimulatedPhone::ThemeFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     QVERIFY2(themes.size() >= 2, qPrintable(themes.join(' ')));
     const auto currentSkin = [&] {
         return ZConfig(root + QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_theme.cfg"), false)
