@@ -75,6 +75,7 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
     m_context.currentSkin = Settings::currentSkin();
 
     m_widgets.clockTimer = new QTimer(this);
+    createPopups();
     buildInterface();
     m_app.showMainWidget(this);
 
@@ -484,23 +485,28 @@ PopupHooks ScreenX::popupHooks()
     return {[this] { cancelcall(); }, [this] { showIMEI(); }, [this] { showFLEX(); }};
 }
 
-// Each popup is built when it opens and gone when it closes: nothing of one
-// use is left for the next, and none is built before the first frame.
+void ScreenX::createPopups()
+{
+    m_popupState.popupLanguage = m_context.language;
+    m_callsPopup = new zCalls(m_popupState, m_context.phone, m_iconReader, popupHooks(), this);
+    m_profilePopup = new zProfile(m_popupState, m_context.phone, popupHooks(), this);
+}
+
 void ScreenX::openDialPopup(const QString &typed)
 {
-    m_callsPopup = new zCalls(m_popupState, m_context.phone, m_iconReader, popupHooks(), this);
     m_callsPopup->prepare(m_context.language);
     m_callsPopup->start(typed);
     m_callsPopup->exec();
     delete m_callsPopup;
+    m_callsPopup = new zCalls(m_popupState, m_context.phone, m_iconReader, popupHooks(), this);
 }
 
 void ScreenX::openProfilePopup()
 {
-    m_profilePopup = new zProfile(m_popupState, m_context.phone, popupHooks(), this);
     m_profilePopup->prepare(m_context.language);
     m_profilePopup->exec();
     delete m_profilePopup;
+    m_profilePopup = new zProfile(m_popupState, m_context.phone, popupHooks(), this);
 }
 
 void ScreenX::showIMEI()

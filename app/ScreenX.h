@@ -54,7 +54,6 @@ public:
     const NoticeState &noticeState() const { return m_notices; }
     const IconBarState &iconBarState() const { return m_iconBar; }
     const NowPlayingState &nowPlayingState() const { return m_nowPlaying; }
-    // The dial and profile popups while they are open, else null.
     zCalls *callsPopup() const { return m_callsPopup; }
     zProfile *profilePopup() const { return m_profilePopup; }
 
@@ -135,6 +134,7 @@ private:
     bool confirmExit() override;
     void quit() override;
 
+    void createPopups();
     PopupHooks popupHooks();
     void restoreSettings();
     void buildInterface();
