@@ -5,8 +5,9 @@
 //
 // bench_startup ticks ROOT [N]
 // builds the desktop on a clock that stands still, lets it settle (files
-// written at start-up stop being "recent" for the settings cache), then runs N
-// (100) clock ticks in which nothing visible changes, all inside quietTicks();
+// written at start-up stop being "recent" for the settings cache, the first
+// frame and one tick are done), then runs N (100) clock ticks in which nothing
+// visible changes, all inside quietTicks();
 // count them with
 //   valgrind --tool=callgrind --toggle-collect='quietTicks*' bench_startup ticks ROOT
 // The settings of ROOT choose the clock (bench/report.sh prepares them).
@@ -112,14 +113,29 @@ int main(int argc, char **argv)
 
     if (ticks) {
         const int n = argc > 3 ? QByteArray(argv[3]).toInt() : 100;
-        QTimer::singleShot(SettleMs, &app, [&] {
-            auto &screen = *static_cast<ScreenX *>(window.get());
+        auto &screen = *static_cast<ScreenX *>(window.get());
+        const auto run = [&] {
             // Only the counted ticks: the desktop's own timer must not add one
             // from inside a tick's event pass.
             screen.widgets().clockTimer->stop();
+            // The first tick after start-up finishes what start-up left (the
+            // menu's state items get their icons): not a quiet one.
+            screen.Clocktick();
             quietTicks(screen, n);
             app.quit();
+        };
+        // The work that follows the first frame (the options menu's icons)
+        // must be done before counting, however slowly the frame came (under
+        // valgrind it may take longer than the settling).
+        QTimer settle;
+        settle.setInterval(SettleMs);
+        QObject::connect(&settle, &QTimer::timeout, &app, [&] {
+            if (firstPaint.micros >= 0) {
+                settle.stop();
+                run();
+            }
         });
+        settle.start();
         return app.exec();
     }
 
