@@ -1,3 +1,4 @@
+#include "KeyRecorder.h"
 #include "QCopTestSupport.h"
 #include "TestBus.h"
 
@@ -845,25 +846,7 @@ void TestSim::keyScriptEvents()
     QFETCH(QString, script);
     QFETCH(QStringList, events);
 
-    class Recorder : public QWidget
-    {
-    public:
-        QStringList events;
-
-    protected:
-        bool event(QEvent *e) override
-        {
-            if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-                const auto *k = static_cast<QKeyEvent *>(e);
-                const QString kind = e->type() == QEvent::KeyRelease ? QStringLiteral("R")
-                                     : k->isAutoRepeat()             ? QStringLiteral("+")
-                                                                     : QStringLiteral("P");
-                events << kind + QLatin1Char(' ') + QString::number(k->key(), 16);
-                return true;
-            }
-            return QWidget::event(e);
-        }
-    } target;
+    KeyRecorder target;
 
     QString error;
     const auto steps = KeyNames::parseScript(script, &error);
@@ -872,7 +855,14 @@ void TestSim::keyScriptEvents()
     QSignalSpy finished(&play, &KeyScript::finished);
     play.start();
     QVERIFY(finished.wait(5000));
-    QCOMPARE(target.events, events);
+    QStringList got;
+    for (const KeyRecorder::Seen &s : std::as_const(target.seen)) {
+        const QString kind = s.type == QEvent::KeyRelease ? QStringLiteral("R")
+                             : s.autoRepeat               ? QStringLiteral("+")
+                                                          : QStringLiteral("P");
+        got << kind + QLatin1Char(' ') + QString::number(s.key, 16);
+    }
+    QCOMPARE(got, events);
 }
 
 void TestSim::badKeyScripts_data()

@@ -1,3 +1,4 @@
+#include "KeyRecorder.h"
 #include "TestBus.h"
 
 #include "platform/widgets/PhoneKeys.h"
@@ -28,32 +29,6 @@
 #include <memory>
 
 namespace {
-
-// Records the phone keys a widget receives and, like the desktop, takes them all.
-class KeyRecorder : public QWidget
-{
-public:
-    struct Seen
-    {
-        QEvent::Type type;
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-        bool autoRepeat;
-    };
-    QList<Seen> seen;
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override { record(e); }
-    void keyReleaseEvent(QKeyEvent *e) override { record(e); }
-
-private:
-    void record(QKeyEvent *e)
-    {
-        seen.append({e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat()});
-        e->accept();
-    }
-};
 
 // A window that, like the desktop, consumes every key and paints nothing.
 class Desk : public ZKbMainWidget
