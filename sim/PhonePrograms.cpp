@@ -4,7 +4,6 @@
 #include "platform/bus/QCopChannel.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/phone/SimulatedPhone.h"
-#include "platform/store/ZConfig.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "sim/Control.h"
