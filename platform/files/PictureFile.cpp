@@ -5,8 +5,18 @@
 
 QPixmap readPictureFile(const QString &hostPath)
 {
-    if (!QFileInfo(hostPath).isFile())
+    const QFileInfo file(hostPath);
+    if (!file.isFile())
         return QPixmap();
-    QImageReader reader(hostPath);
-    return QPixmap::fromImage(reader.read());
+    // Asking only the decoder the name points to spares loading and asking
+    // every decoder there is, as a reader left to guess does before it even
+    // looks at the file. A wrong or missing suffix just costs the guess.
+    QImageReader named(hostPath, file.suffix().toLower().toLatin1());
+    named.setAutoDetectImageFormat(false);
+    QImage image = named.read();
+    if (image.isNull()) {
+        QImageReader guessing(hostPath);
+        image = guessing.read();
+    }
+    return QPixmap::fromImage(std::move(image));
 }

@@ -6,6 +6,7 @@
 #include "display/SystemInfoLines.h"
 #include "display/WallChanger.h"
 #include "display/Wallpaper.h"
+#include "platform/files/PictureFile.h"
 #include "platform/files/ZConfigFile.h"
 
 #include <QMovie>
@@ -88,6 +89,8 @@ private slots:
     void animationShownAndHidden();
     void skinWithoutLayers();
     void recomposesOnlyOnChange();
+    void picturesReadWhateverTheirName_data();
+    void picturesReadWhateverTheirName();
 
 private:
     // Pictures written once, before the case: a file changed in the last few
@@ -920,6 +923,45 @@ void tst_Display::recomposesOnlyOnChange()
     f.layout.notesFlag = Flag::Yes;
     wallpaper.reload();
     QCOMPARE(f.wallpaper.analogFaceRect.y(), 50);
+}
+
+void tst_Display::picturesReadWhateverTheirName_data()
+{
+    QTest::addColumn<QByteArray>("format"); // as written; empty: not a picture
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("PNG named .png") << QByteArray("png") << "a.png";
+    QTest::newRow("suffix in capitals") << QByteArray("png") << "a.PNG";
+    QTest::newRow("PNG named .jpg") << QByteArray("png") << "a.jpg";
+    QTest::newRow("JPEG named .png") << QByteArray("jpg") << "a.png";
+    QTest::newRow("no suffix") << QByteArray("png") << "a";
+    QTest::newRow("suffix of no decoder") << QByteArray("png") << "a.cfg";
+    QTest::newRow("text named .png") << QByteArray() << "a.png";
+}
+
+void tst_Display::picturesReadWhateverTheirName()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (format.isEmpty()) {
+        TestFiles::writeFile(path, "not a picture\n");
+    } else {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(QColor(0, 0, 200));
+        QVERIFY(image.save(path, format.constData()));
+    }
+
+    const QImage read = readPictureFile(path).toImage();
+    if (format.isEmpty()) {
+        QVERIFY(read.isNull());
+        return;
+    }
+    QCOMPARE(read.size(), QSize(30, 20));
+    const QColor centre = read.pixelColor(15, 10);
+    QVERIFY2(qAbs(centre.blue() - 200) < 8 && centre.red() < 8 && centre.green() < 8,
+             qPrintable(centre.name()));
 }
 
 QTEST_MAIN(tst_Display)
