@@ -8,6 +8,7 @@
 #include "display/WallpaperState.h"
 #include "platform/files/FileStamp.h"
 #include "platform/files/PhoneRoot.h"
+#include "platform/files/PictureFile.h"
 #include "platform/phone/RES_ICON_Reader.h"
 #include "platform/store/ZConfig.h"
 #include "platform/widgets/ZImage.h"
@@ -226,41 +227,37 @@ void Wallpaper::reload()
     m_composedFrom = inputs;
 }
 
-QPixmap Wallpaper::canvasOf(const QPixmap &installed) const
+QPixmap Wallpaper::canvasFor(const QString &background) const
 {
-    if (!installed.isNull())
-        return installed.copy();
-    // Without a background picture the layers still need a screen to go on.
-    ZKbMainWidget *desktop = m_widgets.desktop;
-    QPixmap canvas(desktop->size());
-    canvas.fill(Qt::black);
+    // Read afresh rather than from the picture cache: a picture shared with
+    // the cache would be copied before anything could be drawn on it.
+    QPixmap canvas = readPictureFile(background);
+    if (canvas.isNull()) {
+        // Without a background picture the layers still need a screen to go on.
+        canvas = QPixmap(m_widgets.desktop->size());
+        canvas.fill(Qt::black);
+    }
     return canvas;
 }
 
 void Wallpaper::compose(const Plan &p)
 {
     ZKbMainWidget *desktop = m_widgets.desktop;
-    QPixmap picture = PictureCache::load(p.background);
+    const bool layered = p.mode == Am::WalltypeClock || p.compose;
+    QPixmap picture = layered ? canvasFor(p.background) : PictureCache::load(p.background);
 
     if (p.mode == Am::WalltypeClock) {
-        desktop->setScreenFSBA(picture, 100, 5);
-        QPixmap canvas = canvasOf(desktop->getScreenFSBA());
         const QPixmap skinPicture = PictureCache::load(p.skinPicture);
         if (!skinPicture.isNull()) {
-            QPainter painter(&canvas);
+            QPainter painter(&picture);
             painter.drawPixmap(0, 0, skinPicture);
         }
-        picture = canvas;
     }
 
     showAnimation(p.mode == Am::WalltypeAnimate ? p.animation : QString());
 
-    m_state.wallPixmap = picture;
-    desktop->setScreenFSBA(picture, 100, 5);
-
     if (p.compose) {
-        QPixmap canvas = canvasOf(desktop->getScreenFSBA());
-        QPainter painter(&canvas);
+        QPainter painter(&picture);
         if (!p.basePath.isEmpty()) {
             const QPixmap base = p.baseScale.isValid()
                                      ? PictureCache::loadScaled(p.basePath, p.baseScale)
@@ -301,10 +298,9 @@ void Wallpaper::compose(const Plan &p)
                                    icon.scaled(NotepadIconSize, NotepadIconSize,
                                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         }
-        painter.end();
-        m_state.wallPixmap = canvas;
-        desktop->setScreenFSBA(canvas, 100, 5);
     }
+    m_state.wallPixmap = picture;
+    desktop->setScreenFSBA(picture, 100, 5);
     redrawDesktop();
 }
 

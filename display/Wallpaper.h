@@ -43,7 +43,7 @@ private:
     void compose(const Plan &plan);
     void showAnimation(const QString &path);
     void redrawDesktop();
-    QPixmap canvasOf(const QPixmap &installed) const;
+    QPixmap canvasFor(const QString &background) const;
 
     DesktopContext &m_context;
     DesktopWidgets &m_widgets;
