@@ -29,14 +29,16 @@ protected:
         QRect box = rect().adjusted(4, 0, -4, 0);
         if (PhoneStatusBar::hasSource())
             box = PhoneStatusBar::paint(p, rect(), PhoneStatusBar::current());
+        const QString title = m_owner->getMainWidgetTitle();
+        if (title.isEmpty())
+            return; // the idle screen has none: no font to load for it
         QFont f = font();
         f.setPixelSize(qMax(8, height() - 7));
         f.setBold(true);
         p.setFont(f);
         p.setPen(Qt::white);
-        const QString title =
-            p.fontMetrics().elidedText(m_owner->getMainWidgetTitle(), Qt::ElideRight, box.width());
-        p.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, title);
+        p.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(title, Qt::ElideRight, box.width()));
     }
 
 private:
