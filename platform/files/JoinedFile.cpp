@@ -7,11 +7,62 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr qint64 ChunkSize = 64 * 1024;
+
+// Where the joined bytes go.
+class Sink
+{
+public:
+    virtual ~Sink() = default;
+    virtual bool put(const QByteArray &bytes) = 0;
+    // Takes back everything past the first size bytes; false when it cannot.
+    virtual bool cutTo(qint64 size) = 0;
+};
+
+// A file being written.
+class FileSink : public Sink
+{
+public:
+    explicit FileSink(int fd) : m_fd(fd) {}
+    bool put(const QByteArray &bytes) override
+    {
+        return BoundedRead::writeAll(m_fd, bytes.constData(), bytes.size());
+    }
+    bool cutTo(qint64 size) override
+    {
+        return ::ftruncate(m_fd, size) == 0 && ::lseek(m_fd, size, SEEK_SET) == size;
+    }
+
+private:
+    int m_fd;
+};
+
+// A file already there, compared byte for byte: put() fails at the first difference.
+class SameAs : public Sink
+{
+public:
+    explicit SameAs(int fd) : m_fd(fd) {}
+    bool put(const QByteArray &bytes) override
+    {
+        QByteArray there;
+        return BoundedRead::readUpTo(m_fd, bytes.size(), &there) && there == bytes;
+    }
+    // A source that grew while it was read: simply not the same.
+    bool cutTo(qint64) override { return false; }
+    bool atEnd()
+    {
+        QByteArray more;
+        return BoundedRead::readUpTo(m_fd, 1, &more) && more.isEmpty();
+    }
+
+private:
+    int m_fd;
+};
 
 // A new file beside the target that nobody else can have prepared.
 int createTemporary(const QByteArray &target, QByteArray *temp)
@@ -34,7 +85,7 @@ enum class Copied { Whole, TooLarge, Failed };
 
 // Appends the source to out, at most budget bytes with its closing line end;
 // *written is what it added.
-Copied copySource(int in, qint64 size, int out, qint64 budget, qint64 *written)
+Copied copySource(int in, qint64 size, Sink &out, qint64 budget, qint64 *written)
 {
     *written = 0;
     if (size > budget)
@@ -49,7 +100,7 @@ Copied copySource(int in, qint64 size, int out, qint64 budget, qint64 *written)
             break;
         if (*written + chunk.size() > budget)
             return Copied::TooLarge;
-        if (!BoundedRead::writeAll(out, chunk.constData(), chunk.size()))
+        if (!out.put(chunk))
             return Copied::Failed;
         *written += chunk.size();
         last = chunk.back();
@@ -57,28 +108,16 @@ Copied copySource(int in, qint64 size, int out, qint64 budget, qint64 *written)
     if (last != '\n') {
         if (*written + 1 > budget)
             return Copied::TooLarge;
-        if (!BoundedRead::writeAll(out, "\n", 1))
+        if (!out.put(QByteArrayLiteral("\n")))
             return Copied::Failed;
         *written += 1;
     }
     return Copied::Whole;
 }
 
-} // namespace
-
-bool JoinedFile::write(const QStringList &hostSources, const QString &hostTarget, qint64 maxBytes)
+// False when out refused some of the bytes.
+bool join(const QStringList &hostSources, Sink &out, qint64 maxBytes)
 {
-    const QByteArray target = QFile::encodeName(hostTarget);
-    QByteArray temp;
-    const int out = createTemporary(target, &temp);
-    if (out < 0)
-        return false;
-    const auto fail = [&] {
-        ::close(out);
-        ::unlink(temp.constData());
-        return false;
-    };
-
     qint64 total = 0;
     for (const QString &source : hostSources) {
         struct stat status;
@@ -89,18 +128,56 @@ bool JoinedFile::write(const QStringList &hostSources, const QString &hostTarget
         const Copied result = copySource(in, status.st_size, out, maxBytes - total, &written);
         ::close(in);
         if (result == Copied::Failed)
-            return fail();
+            return false;
         if (result == Copied::TooLarge) {
             // Take back the part already copied.
-            if (written > 0
-                && (::ftruncate(out, total) != 0 || ::lseek(out, total, SEEK_SET) != total))
-                return fail();
+            if (written > 0 && !out.cutTo(total))
+                return false;
             continue;
         }
         total += written;
     }
-    if (::rename(temp.constData(), target.constData()) != 0)
-        return fail();
+    return true;
+}
+
+// Whether the target is a file of our own that nobody else may change and
+// that holds exactly what joining the sources gives.
+bool alreadyHolds(const QByteArray &target, const QStringList &hostSources, qint64 maxBytes)
+{
+    const int fd = ::open(target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    bool same = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+        && status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (same) {
+        SameAs there(fd);
+        same = join(hostSources, there, maxBytes) && there.atEnd();
+    }
+    ::close(fd);
+    return same;
+}
+
+} // namespace
+
+bool JoinedFile::write(const QStringList &hostSources, const QString &hostTarget, qint64 maxBytes)
+{
+    const QByteArray target = QFile::encodeName(hostTarget);
+    // Replacing a file frees the old one's blocks at once, which on some disks
+    // waits for the device: a program started again finds the same bytes.
+    if (alreadyHolds(target, hostSources, maxBytes))
+        return true;
+
+    QByteArray temp;
+    const int out = createTemporary(target, &temp);
+    if (out < 0)
+        return false;
+    FileSink file(out);
+    if (!join(hostSources, file, maxBytes) || ::rename(temp.constData(), target.constData()) != 0) {
+        ::close(out);
+        ::unlink(temp.constData());
+        return false;
+    }
     ::close(out);
     return true;
 }

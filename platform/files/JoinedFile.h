@@ -12,7 +12,9 @@
 // - a source that does not end its last line gets a line end, so its last line
 //   cannot run into the next source's first;
 // - the result is written to a new temporary file and renamed into place, so a
-//   link or a FIFO put at the target is replaced, never written through.
+//   link or a FIFO put at the target is replaced, never written through;
+// - a target that already holds the same bytes, in a file of our own nobody
+//   else may change, is left as it is.
 namespace JoinedFile {
 
 // False when the target could not be written (the old one, if any, stays).

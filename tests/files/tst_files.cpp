@@ -47,6 +47,13 @@ QString kindAt(const QString &path)
     return S_ISREG(st.st_mode) ? QStringLiteral("file") : QStringLiteral("other");
 }
 
+// The file's identity on its disk; 0 when nothing is there.
+ino_t inodeAt(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 QStringList entries(const QString &dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
@@ -75,6 +82,8 @@ private slots:
     void joinReplacesWhateverIsAtTarget_data();
     void joinReplacesWhateverIsAtTarget();
     void joinLeavesOutHugeSource();
+    void joinLeavesSameFileAlone_data();
+    void joinLeavesSameFileAlone();
 };
 
 void TestOutsideFiles::cleanup()
@@ -256,6 +265,60 @@ void TestOutsideFiles::joinLeavesOutHugeSource()
     const QString target = dir.filePath(QStringLiteral("joined"));
     QVERIFY(JoinedFile::write({huge, small}, target, 64 * 1024 * 1024));
     QCOMPARE(readFile(target), QByteArray("[s]\n"));
+}
+
+void TestOutsideFiles::joinLeavesSameFileAlone_data()
+{
+    QTest::addColumn<QString>("atTarget");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("same bytes") << "same" << true;
+    QTest::newRow("same bytes, others may write") << "writable" << false;
+    QTest::newRow("other bytes") << "other" << false;
+    QTest::newRow("same bytes and more") << "longer" << false;
+    QTest::newRow("same bytes less the end") << "shorter" << false;
+    QTest::newRow("link to the same bytes") << "link" << false;
+}
+
+// Started again with unchanged sources, the joined file needs no rewrite; but
+// only a file nobody else can change is trusted to hold them.
+void TestOutsideFiles::joinLeavesSameFileAlone()
+{
+    QFETCH(QString, atTarget);
+    QFETCH(bool, kept);
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first"));
+    const QString second = dir.filePath(QStringLiteral("second"));
+    writeFile(first, "[a]\n");
+    writeFile(second, "[b]"); // the join adds its line end
+    const QByteArray joined("[a]\n[b]\n");
+    const QString target = dir.filePath(QStringLiteral("joined"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+
+    if (atTarget == QLatin1String("link")) {
+        writeFile(elsewhere, joined);
+        QVERIFY(QFile::link(elsewhere, target));
+    } else {
+        QByteArray bytes = joined;
+        if (atTarget == QLatin1String("other"))
+            bytes = "[a]\n[c]\n";
+        else if (atTarget == QLatin1String("longer"))
+            bytes += "[c]\n";
+        else if (atTarget == QLatin1String("shorter"))
+            bytes.chop(1);
+        writeFile(target, bytes);
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
+                                                  | (atTarget == QLatin1String("writable")
+                                                         ? QFile::WriteOther
+                                                         : QFile::Permissions())));
+    }
+    const ino_t before = inodeAt(target);
+
+    QVERIFY(JoinedFile::write({first, second}, target, 1024));
+    QCOMPARE(inodeAt(target) == before, kept);
+    QCOMPARE(kindAt(target), QStringLiteral("file"));
+    QCOMPARE(readFile(target), joined);
+    if (atTarget == QLatin1String("link"))
+        QCOMPARE(readFile(elsewhere), joined);
 }
 
 QTEST_GUILESS_MAIN(TestOutsideFiles)
