@@ -51,6 +51,8 @@ ZMainWidget::ZMainWidget(int headerType, QWidget *parent, const char *name, int 
     : QWidget(parent), m_headerType(headerType)
 {
     setObjectName(QString::fromLatin1(name ? name : "ZMainWidget"));
+    // Every pixel is painted here: Qt need not clear the window first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     if (flags & ModalFlag)
         setWindowModality(Qt::ApplicationModal);
     m_header = new HeaderStrip(this);
@@ -161,9 +163,15 @@ void ZMainWidget::setFullScreenMode(bool on, bool repaintNow)
 bool ZMainWidget::event(QEvent *event)
 {
     if (event->type() == QEvent::Paint) {
+        // Black where an opaque background leaves the screen bare, the whole
+        // region under one that lets it show through.
+        QRegion bare = static_cast<QPaintEvent *>(event)->region();
         QPainter p(this);
-        p.setClipRegion(static_cast<QPaintEvent *>(event)->region());
-        p.fillRect(rect(), Qt::black);
+        p.setClipRegion(bare);
+        if (!m_background.isNull() && m_backgroundOpacity == 100 && !m_background.hasAlphaChannel())
+            bare -= QRect(QPoint(0, 0), m_background.deviceIndependentSize().toSize());
+        for (const QRect &r : bare)
+            p.fillRect(r, Qt::black);
         if (!m_background.isNull()) {
             p.setOpacity(m_backgroundOpacity / 100.0);
             p.drawPixmap(0, 0, m_background);
