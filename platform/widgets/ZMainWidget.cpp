@@ -24,8 +24,9 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), QColor(0, 0, 0, 120));
-        p.setPen(QColor(40, 40, 40, 160));
-        p.drawLine(0, height() - 1, width(), height() - 1);
+        // A translucent line as a one-pixel fill: drawn as a line, it has the
+        // raster engine start its fill threads, a millisecond on the first frame.
+        p.fillRect(0, height() - 1, width(), 1, QColor(40, 40, 40, 160));
         QRect box = rect().adjusted(4, 0, -4, 0);
         if (PhoneStatusBar::hasSource())
             box = PhoneStatusBar::paint(p, rect(), PhoneStatusBar::current());
