@@ -6,14 +6,16 @@
 #  - instructions of one quiet tick through ScreenX::Clocktick under callgrind
 #    (clock standing still, fixed memory report, system information shown,
 #    notes off) for the digital clock, clock skin "01" and binary skin "02";
-#  - start-up to the first frame, desktop / window with one label (medians of
-#    alternating runs on the same platform plugin).
+#  - start-up to the first frame, desktop / window with one label: each desktop
+#    run is divided by the label run just before it, on the same platform
+#    plugin, and the median of these ratios is taken (a slow spell of the
+#    machine then slows both sides of a ratio, not one side of the medians).
 # usage: bench/report.sh [BUILD_DIR] [SECONDS] [RUNS]
-#   SECONDS: length of each wake-up sample (default 30); RUNS: start-up runs (20)
+#   SECONDS: length of each wake-up sample (default 30); RUNS: start-up pairs (40)
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
 secs="${2:-30}"
-runs="${3:-20}"
+runs="${3:-40}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
@@ -125,10 +127,12 @@ for ((i = 0; i < runs; i++)); do
     "$build/bench_startup" "$mode" "$work/start" 2>/dev/null | tail -n 1 >>"$work/$mode"
   done
 done
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+[ "$(wc -l <"$work/label")" -eq "$runs" ] && [ "$(wc -l <"$work/desktop")" -eq "$runs" ] \
+  || { echo "a start-up run printed nothing" >&2; exit 1; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 label=$(awk '{ print $2 }' "$work/label" | median)
 desktop=$(awk '{ print $2 }' "$work/desktop" | median)
-ratio=$(awk -v a="$desktop" -v b="$label" 'BEGIN { printf "%.2f", a / b }')
+ratio=$(paste "$work/label" "$work/desktop" | awk '{ print $6 / $2 }' | median | awk '{ printf "%.2f", $1 }')
 
 # --- the table ------------------------------------------------------------
 
@@ -140,4 +144,4 @@ printf '%-58s %-28s %s\n' "wake-ups/s, display off" "${off[0]}" "0"
 printf '%-58s %-28s %s\n' "quiet tick, instructions: digital / skin 01 / binary 02" \
   "$(k "$digital") / $(k "$skin") / $(k "$binary")" "<= 50k each"
 printf '%-58s %-28s %s\n' "start-up to first frame, desktop / window with a label" \
-  "$ratio ($desktop / $label us)" "<= 1.25"
+  "$ratio (medians $desktop / $label us)" "<= 1.25"
