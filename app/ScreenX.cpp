@@ -67,7 +67,7 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
     m_nowPlayingPart.setIconBarRedraw([this] { RecargarIconos(); });
     m_layoutEngine.setAlbumArtLoader([this] { getAlbumArt(); });
     m_widgets.desktop = this;
-    // Fonts and picture decoders load on another core meanwhile.
+    // The font list loads on another core meanwhile.
     startWarmUp();
     m_context.language = Language::fromSystem(m_context.appDir);
     ApplicationRegistry::makeSnapshot();

@@ -5,7 +5,6 @@
 #include "platform/files/PhoneRoot.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "settings/Settings.h"
-#include "settings/SettingsKeys.h"
 #include "sim/Control.h"
 #include "sim/PhoneKeypad.h"
 
@@ -14,7 +13,6 @@
 #include <QFileInfo>
 
 using PhoneCommands::Command;
-
 
 namespace {
 
