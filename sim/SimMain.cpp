@@ -17,27 +17,71 @@
 #include "sim/SimScreen.h"
 
 #include <QDBusConnection>
+#include <QDir>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <memory>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
 // Time for the first paints and the messages queued at start-up.
 constexpr int SettleMs = 300;
 
-QString prepareRoot(const SimOptions &options)
+// The phone of this run: the one given, or a fresh copy of the demo phone of
+// its own, so that simulators started side by side never share or wipe a phone.
+QString prepareRoot(const SimOptions &options, bool *own)
 {
+    *own = false;
     if (!options.root.isEmpty())
         return QFileInfo(options.root).absoluteFilePath();
     QString error;
-    if (!SimRoot::ensureUserFolder(&error)
-        || !SimRoot::copyTree(SimRoot::demoPhone(), SimRoot::defaultRoot(), &error)) {
+    const QString root = SimRoot::instanceRoot(QCoreApplication::applicationPid());
+    if (!SimRoot::ensureUserFolder(&error)) {
         std::fprintf(stderr, "lumora-sim: %s\n", error.toLocal8Bit().constData());
         return QString();
     }
-    return SimRoot::defaultRoot();
+    SimRoot::removeStaleRoots();
+    *own = true;
+    if (!SimRoot::copyTree(SimRoot::demoPhone(), root, &error)) {
+        std::fprintf(stderr, "lumora-sim: %s\n", error.toLocal8Bit().constData());
+        QDir(root).removeRecursively();
+        return QString();
+    }
+    return root;
+}
+
+// Ctrl+C or a kill ends the run like closing the window, so the phone of the
+// run is removed. The handler only writes a byte; the event loop does the rest.
+int signalPipe[2] = {-1, -1};
+
+void quitOnSignals()
+{
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char byte;
+        while (::read(signalPipe[0], &byte, 1) > 0) {
+        }
+        QCoreApplication::exit(1);
+    });
+    struct sigaction action = {};
+    action.sa_handler = [](int) {
+        const int saved = errno;
+        [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], "q", 1);
+        errno = saved;
+    };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
 }
 
 void printKeyMap()
@@ -108,9 +152,11 @@ int main(int argc, char **argv)
         }
     }
 
-    const QString root = prepareRoot(options);
+    bool ownRoot = false;
+    const QString root = prepareRoot(options, &ownRoot);
     if (root.isEmpty())
         return 1;
+    quitOnSignals();
     PhoneRoot::setRoot(root);
     consoleLine(QStringLiteral("Phone root: ") + root);
     publishBus(root);
@@ -213,5 +259,7 @@ int main(int argc, char **argv)
     delete desktopWidget;
     app.setKeyHook({});
     ShellRunner::setInstance(nullptr);
+    if (ownRoot)
+        QDir(root).removeRecursively();
     return result;
 }

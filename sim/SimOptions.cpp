@@ -3,6 +3,7 @@
 #include "sim/SimRoot.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -44,8 +45,9 @@ struct Parser
     {
         parser.setApplicationDescription(
             QStringLiteral("Runs the Lumora desktop on a simulated phone. Without --root it "
-                           "starts from a fresh copy of the demo phone in ")
-            + SimRoot::defaultRoot() + QLatin1Char('.'));
+                           "runs on a fresh copy of the demo phone of its own in ")
+            + SimRoot::instanceRoot(QCoreApplication::applicationPid())
+            + QStringLiteral(", removed when it quits."));
         parser.addOptions({help, root, screenshot, keys, clock, dump, quitAfter, keyInterval});
     }
 };

@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
+#include <errno.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace SimRoot {
@@ -18,9 +22,63 @@ QString userFolder()
     return QDir::cleanPath(base) + QStringLiteral("/lumora-sim-") + QString::number(::getuid());
 }
 
-QString defaultRoot()
+namespace {
+
+const QLatin1String InstancePrefix("phone-");
+
+// Whether a process with that id runs (or runs as another user).
+bool running(qint64 pid)
 {
-    return userFolder() + QStringLiteral("/phone");
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// The instance phones in the user folder, each with the process id in its name.
+QList<std::pair<qint64, QFileInfo>> instanceRoots()
+{
+    QList<std::pair<qint64, QFileInfo>> roots;
+    const QDir folder(userFolder());
+    const QFileInfoList entries = folder.entryInfoList(
+        {InstancePrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        bool ok = false;
+        const qint64 pid = entry.fileName().mid(InstancePrefix.size()).toLongLong(&ok);
+        if (ok)
+            roots.append({pid, entry});
+    }
+    return roots;
+}
+
+} // namespace
+
+QString instanceRoot(qint64 pid)
+{
+    return userFolder() + QLatin1Char('/') + InstancePrefix + QString::number(pid);
+}
+
+QStringList runningRoots()
+{
+    QList<std::pair<qint64, QFileInfo>> roots = instanceRoots();
+    roots.erase(std::remove_if(roots.begin(), roots.end(),
+                               [](const auto &root) { return !running(root.first); }),
+                roots.end());
+    // The newest is the one whose copy was made last.
+    std::sort(roots.begin(), roots.end(), [](const auto &a, const auto &b) {
+        return a.second.birthTime().isValid()
+                   ? a.second.birthTime() > b.second.birthTime()
+                   : a.second.metadataChangeTime() > b.second.metadataChangeTime();
+    });
+    QStringList paths;
+    for (const auto &root : roots)
+        paths << root.second.absoluteFilePath();
+    return paths;
+}
+
+void removeStaleRoots()
+{
+    for (const auto &root : instanceRoots()) {
+        if (!running(root.first))
+            QDir(root.second.absoluteFilePath()).removeRecursively();
+    }
 }
 
 QString demoPhone()

@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Where the simulated phone lives and how lumoractl finds the simulator's bus.
 namespace SimRoot {
 
 // ${XDG_RUNTIME_DIR:-/tmp}/lumora-sim-<uid>: the user's own folder of the simulator.
 QString userFolder();
-// userFolder() + "/phone": the demo phone copy used when no --root is given.
-QString defaultRoot();
+// userFolder() + "/phone-<pid>": the phone of the simulator with that process
+// id, a fresh copy of the demo phone made for that run and removed when it quits.
+QString instanceRoot(qint64 pid);
+// The phones of the simulators running now, the newest first.
+QStringList runningRoots();
+// Removes the phones of simulators that ended without removing their own.
+void removeStaleRoots();
 // The demo phone's file system shipped with the sources.
 QString demoPhone();
 

@@ -33,19 +33,20 @@ int main(int argc, char **argv)
             break;
         }
     }
-    // The phone root: --root, then $LUMORA_PHONE_ROOT, then the simulator's own phone.
+    // The phone root: --root, then $LUMORA_PHONE_ROOT, then the phone of the
+    // simulator started last.
     if (!rootGiven && !qEnvironmentVariableIsEmpty("LUMORA_PHONE_ROOT")) {
         root = qEnvironmentVariable("LUMORA_PHONE_ROOT");
         rootGiven = true;
     }
     if (!rootGiven)
-        root = SimRoot::defaultRoot();
-    if (root.isEmpty()) {
+        root = SimRoot::runningRoots().value(0);
+    if (rootGiven && root.isEmpty()) {
         std::fputs("lumoractl: --root needs a folder\n", stderr);
         return 2;
     }
 
-    if (rootGiven || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+    if (!root.isEmpty() && (rootGiven || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))) {
         const QByteArray address = SimRoot::readBusAddress(root);
         if (!address.isEmpty())
             qputenv("DBUS_SESSION_BUS_ADDRESS", address);
@@ -62,9 +63,13 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     const bool needsPhone = !arguments.isEmpty() && arguments.first() != QLatin1String("help");
-    if (needsPhone && !QFileInfo(root).isDir()) {
-        err << "lumoractl: no phone at " << root
+    if (needsPhone && root.isEmpty()) {
+        err << "lumoractl: no simulator is running in " << SimRoot::userFolder()
             << " (start lumora-sim first, or give --root)\n";
+        return 1;
+    }
+    if (needsPhone && !QFileInfo(root).isDir()) {
+        err << "lumoractl: no phone at " << root << " (start lumora-sim first, or give --root)\n";
         return 1;
     }
     return Control::run(arguments, out, err);

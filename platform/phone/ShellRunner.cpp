@@ -26,6 +26,10 @@ QString ShellRunner::quote(const QString &text)
 
 int SystemShellRunner::run(const QString &command)
 {
+    // Set by the test surroundings: a phone command reaching the host's shell
+    // there is a fault of the test, so it ends the test program.
+    if (qEnvironmentVariableIsSet(NoHostShellVariable))
+        qFatal("phone command refused on the host: %s", qPrintable(command));
     QProcess sh;
     sh.setProcessChannelMode(QProcess::ForwardedChannels);
     sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});

@@ -27,6 +27,9 @@ public:
 class SystemShellRunner : public ShellRunner
 {
 public:
+    // While this variable is set (the tests set it) the shell is never started.
+    static constexpr const char *NoHostShellVariable = "LUMORA_NO_HOST_SHELL";
+
     int run(const QString &command) override;
 };
 

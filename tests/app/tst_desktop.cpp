@@ -845,10 +845,18 @@ void TestDesktop::menuItemsFollowPhoneState()
 
     QCOMPARE(menu->text(4), languageText(f, "MAINMENU", "BLUETOOTHON"));
     desktop.Bluetooth();
-    QVERIFY(QFile::exists(f.root.path() + "/tmp/BT.on"));
+    const QString marker = f.root.path() + "/tmp/BT.on";
+    QVERIFY(QFile::exists(marker));
     QCOMPARE(menu->text(4), languageText(f, "MAINMENU", "BLUETOOTHOFF"));
+
+    // Off is the phone's rm of the marker; the menu follows the marker.
+    RecordingShellRunner shell;
+    ShellRunner::setInstance(&shell);
     desktop.Bluetooth();
-    QVERIFY(!QFile::exists(f.root.path() + "/tmp/BT.on"));
+    ShellRunner::setInstance(nullptr);
+    QCOMPARE(shell.commands, QStringList{"rm " + ShellRunner::quote(marker)});
+    QVERIFY(QFile::remove(marker));
+    desktop.CheckBT();
     QCOMPARE(menu->text(4), languageText(f, "MAINMENU", "BLUETOOTHON"));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/files/PhoneRoot.h"
 #include "platform/phone/RES_ICON_Reader.h"
+#include "platform/phone/ShellRunner.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/store/ZConfig.h"
 
@@ -8,6 +9,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class TestServices : public QObject
 {
@@ -23,6 +29,7 @@ private slots:
     void everyCallIsRecorded();
     void bluetoothOnLeavesTheMarker();
     void imeiQueryFailsWhenUnknown();
+    void hostShellRefusedInTests();
 
     void iconComesFromTheCurrentTheme();
     void iconFollowsAChangedFileAndTheme();
@@ -157,6 +164,30 @@ void TestServices::imeiQueryFailsWhenUnknown()
     SimulatedPhone::setState(SimulatedPhone::State::Imei, "350000123456789");
     QCOMPARE(phone.imei(imei), 0);
     QCOMPARE(imei, QByteArray("350000123456789"));
+}
+
+// The test surroundings forbid the host's shell: a phone command that reaches
+// the real runner there ends the test program before anything runs.
+void TestServices::hostShellRefusedInTests()
+{
+    QTemporaryDir dir;
+    const QString marker = dir.path() + QStringLiteral("/ran");
+    const QString command = QStringLiteral("touch ") + ShellRunner::quote(marker);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // The child's last words would read as this test's own.
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        qputenv(SystemShellRunner::NoHostShellVariable, "1");
+        SystemShellRunner().run(command);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT, qPrintable(QString::number(status)));
+    QVERIFY(!QFile::exists(marker));
 }
 
 void TestServices::iconComesFromTheCurrentTheme()

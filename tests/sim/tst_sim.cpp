@@ -43,6 +43,7 @@
 #include <functional>
 
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +86,53 @@ Run runProgram(const QString &program, const QStringList &arguments,
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
 }
+
+// A simulator running in the background, its output read as it prints.
+struct RunningSim
+{
+    QProcess process;
+    QString out;
+
+    ~RunningSim()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    // Starts it and waits until it is ready for keys and messages.
+    bool start(const QStringList &arguments, const QProcessEnvironment &env = offscreen())
+    {
+        process.setProcessEnvironment(env);
+        process.start(Simulator, arguments);
+        return process.waitForStarted() && waitFor(QStringLiteral("Ready"));
+    }
+    bool waitFor(const QString &text)
+    {
+        QDeadlineTimer deadline(60000);
+        while (!out.contains(text) && !deadline.hasExpired()
+               && process.state() == QProcess::Running) {
+            process.waitForReadyRead(200);
+            out += QString::fromLocal8Bit(process.readAllStandardOutput());
+        }
+        if (!out.contains(text))
+            out += QString::fromLocal8Bit(process.readAllStandardError());
+        return out.contains(text);
+    }
+    // The phone it runs on, as it says at start.
+    QString root() const
+    {
+        const QLatin1String label("Phone root: ");
+        const int at = out.indexOf(label);
+        return at < 0 ? QString() : out.mid(at + label.size()).section(QLatin1Char('\n'), 0, 0);
+    }
+    // Ends it as Ctrl+C would; true when it quit by itself.
+    bool stop()
+    {
+        process.terminate();
+        return process.waitForFinished(30000);
+    }
+};
 
 // The desktop's dumped elements by name.
 QHash<QString, QJsonObject> desktopElements(const QString &out)
@@ -187,6 +235,7 @@ private slots:
     void badOptionsAreRefused_data();
     void badOptionsAreRefused();
     void controlReachesRunningSimulator();
+    void simulatorsKeepTheirOwnPhones();
 
     void controlCommands_data();
     void controlCommands();
@@ -474,26 +523,8 @@ void TestSim::controlReachesRunningSimulator()
     QVERIFY(makePhone(dir));
     const QString root = dir.path() + QStringLiteral("/phone");
 
-    QProcess sim;
-    sim.setProcessEnvironment(offscreen());
-    sim.start(Simulator, {QStringLiteral("--root"), root});
-    QVERIFY(sim.waitForStarted());
-    QString out;
-    const auto waitFor = [&](const QString &text) {
-        QDeadlineTimer deadline(60000);
-        while (!out.contains(text) && !deadline.hasExpired()
-               && sim.state() == QProcess::Running) {
-            sim.waitForReadyRead(200);
-            out += QString::fromLocal8Bit(sim.readAllStandardOutput());
-        }
-        return out.contains(text);
-    };
-    const bool ready = waitFor(QStringLiteral("Ready"));
-    if (!ready) {
-        sim.kill();
-        sim.waitForFinished();
-        QFAIL(qPrintable(out + QString::fromLocal8Bit(sim.readAllStandardError())));
-    }
+    RunningSim sim;
+    QVERIFY2(sim.start({QStringLiteral("--root"), root}), qPrintable(sim.out));
     QCOMPARE(SimRoot::readBusAddress(root), qgetenv("DBUS_SESSION_BUS_ADDRESS"));
 
     QProcessEnvironment noBus = offscreen();
@@ -501,11 +532,66 @@ void TestSim::controlReachesRunningSimulator()
     const Run ctl = runProgram(ControlProgram, {QStringLiteral("--root"), root,
                                          QStringLiteral("missed-call")}, noBus);
     const bool received = ctl.exitCode == 0
-                          && waitFor(QStringLiteral("UNS/Server <- addItem(int,...) 0, 1"));
-    sim.kill();
-    sim.waitForFinished();
-    QVERIFY2(received, qPrintable(ctl.out + ctl.err + out));
+                          && sim.waitFor(QStringLiteral("UNS/Server <- addItem(int,...) 0, 1"));
+    QVERIFY2(received, qPrintable(ctl.out + ctl.err + sim.out));
     QVERIFY2(ctl.out.startsWith(QLatin1String("sent UNS/Server")), qPrintable(ctl.out));
+}
+
+// Without --root each simulator runs on a phone of its own, made fresh for the
+// run and removed when it quits (a left-over one of a simulator that died is
+// removed by the next start); lumoractl without --root plays the newest.
+void TestSim::simulatorsKeepTheirOwnPhones()
+{
+    QTemporaryDir runtime;
+    QProcessEnvironment env = offscreen();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    const QString folder = runtime.path() + QStringLiteral("/lumora-sim-") + QString::number(::getuid());
+
+    const auto control = [&](const QStringList &arguments) { return runProgram(ControlProgram, arguments, env); };
+    const Run none = control({QStringLiteral("missed-call")});
+    QCOMPARE(none.exitCode, 1);
+    QVERIFY2(none.err.contains(QLatin1String("no simulator is running")), qPrintable(none.err));
+
+    // A phone left by a simulator that no longer runs.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    QVERIFY(ended.waitForFinished());
+    const QString stale = folder + QStringLiteral("/phone-") + QString::number(ended.processId());
+    QVERIFY(QDir().mkpath(stale + QStringLiteral("/tmp")));
+
+    RunningSim first;
+    QVERIFY2(first.start({}, env), qPrintable(first.out));
+    RunningSim second;
+    QVERIFY2(second.start({}, env), qPrintable(second.out));
+    const QString firstRoot = first.root();
+    const QString secondRoot = second.root();
+    QCOMPARE(QFileInfo(firstRoot).absolutePath(), folder);
+    QVERIFY(firstRoot != secondRoot);
+    QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(QFileInfo::exists(firstRoot + SettingsFile));
+    QVERIFY(QFileInfo::exists(secondRoot + SettingsFile));
+
+    const auto signal = [](const QString &root) {
+        PhoneRoot::setRoot(root);
+        return SimulatedPhone::stateNumber(SimulatedPhone::State::Signal, -1);
+    };
+    const int firstSignal = signal(firstRoot);
+    const Run newest = control({QStringLiteral("state"), QStringLiteral("Signal"),
+                                QString::number((firstSignal + 1) % 6)});
+    QVERIFY2(newest.exitCode == 0, qPrintable(newest.err));
+    QCOMPARE(signal(secondRoot), (firstSignal + 1) % 6);
+    QCOMPARE(signal(firstRoot), firstSignal);
+
+    QVERIFY(second.stop());
+    QVERIFY(!QFileInfo::exists(secondRoot));
+    QVERIFY(QFileInfo::exists(firstRoot + SettingsFile));
+    QCOMPARE(control({QStringLiteral("state"), QStringLiteral("Signal"), QStringLiteral("0")}).exitCode, 0);
+    QCOMPARE(signal(firstRoot), 0);
+    PhoneRoot::setRoot(QString());
+
+    QVERIFY(first.stop());
+    QVERIFY(!QFileInfo::exists(firstRoot));
+    QCOMPARE(control({QStringLiteral("missed-call")}).exitCode, 1);
 }
 
 void TestSim::controlCommands_data()
@@ -1068,9 +1154,10 @@ void TestSim::phoneProgramsArePlayed()
 // played by lumoractl stops; a name nothing runs under is reported.
 void TestSim::killallEndsSimulatedProgram()
 {
+    QTemporaryDir phone;
     QProcess rockbox;
     rockbox.setProcessEnvironment(offscreen());
-    rockbox.start(ControlProgram, {QStringLiteral("rockbox")});
+    rockbox.start(ControlProgram, {QStringLiteral("--root"), phone.path(), QStringLiteral("rockbox")});
     QVERIFY(rockbox.waitForStarted());
     QVERIFY2(QTest::qWaitFor([] { return QCopChannel::isRegistered("EZX/Application/rockboxui.portrait"); },
                              30000),
