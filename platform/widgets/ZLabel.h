@@ -7,7 +7,8 @@
 
 // A text on a transparent background, optionally outlined so that it reads on
 // any wallpaper. Text that does not fit the width (or the number of lines)
-// is cut; with a truncation marker set, the cut shows that marker at its end.
+// is cut at its end, where the truncation marker ("…" unless set) shows it,
+// so a centred or right-aligned text never loses its start.
 // A label given a width or height of 0 grows that side to its text, and keeps
 // doing so as the text changes, until it is given a size again.
 class ZLabel : public QWidget
@@ -38,7 +39,8 @@ public:
 
     void setFontPixelSize(int pixels);
 
-    // Shown at the end of text that had to be cut ("..."); empty: cut plainly.
+    // Shown at the end of text that had to be cut ("…" by default); empty:
+    // cut plainly at the label's edges.
     void setTruncationMarker(const QString &marker);
     QString truncationMarker() const { return m_marker; }
 
@@ -74,7 +76,7 @@ private:
     bool m_outline = false;
     QColor m_outlineColor = Qt::white;
     QColor m_textColor = Qt::black;
-    QString m_marker;
+    QString m_marker = QString(QChar(0x2026));
     int m_lines = 1;
     int m_leading = 0;
 

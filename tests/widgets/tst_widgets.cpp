@@ -30,6 +30,9 @@
 
 namespace {
 
+// In a marker column: the label keeps the marker it has from the start.
+const QString DefaultMarker = QStringLiteral("<default>");
+
 // A window that, like the desktop, consumes every key and paints nothing.
 class Desk : public ZKbMainWidget
 {
@@ -552,6 +555,10 @@ void TestWidgets::labelTruncation_data()
     QTest::newRow("one line of a two-line note") << "first line\nsecond" << 146 << "..." << 1 << 1 << true;
     QTest::newRow("two-line note on two lines") << "first line\nsecond" << 146 << "..." << 2 << 2 << false;
     QTest::newRow("marker wider than the label") << longTitle << 4 << "..." << 1 << 1 << true;
+    // A label nobody gave a marker ends a cut text in "…" rather than losing
+    // both ends of it when centred or right-aligned.
+    QTest::newRow("too wide, default marker") << longTitle << 146 << DefaultMarker << 1 << 1 << true;
+    QTest::newRow("more lines than room, default marker") << longTitle << 90 << DefaultMarker << 2 << 2 << true;
 }
 
 void TestWidgets::labelTruncation()
@@ -567,7 +574,10 @@ void TestWidgets::labelTruncation()
     label.setFontPixelSize(13);
     label.setGeometry(0, 0, width, 200);
     label.setOutline(true, Qt::black, Qt::white);
-    label.setTruncationMarker(marker);
+    if (marker == DefaultMarker)
+        marker = QString(QChar(0x2026));
+    else
+        label.setTruncationMarker(marker);
     label.setLines(lines);
     label.setText(text);
 
