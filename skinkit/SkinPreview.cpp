@@ -31,7 +31,7 @@ namespace SkinPreview {
 namespace {
 
 // An editor's save comes as several events: one drawing once they stop.
-constexpr int QuietMs = 100;
+constexpr int QuietMs = 50;
 // Time for the new desktop's first paint.
 constexpr int SettleMs = 150;
 
@@ -194,6 +194,8 @@ private:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_check.setProcessEnvironment(environment);
         m_check.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Below the preview's own priority: the next drawing never waits for it.
+        m_check.setChildProcessModifier([] { [[maybe_unused]] const int niced = ::nice(10); });
         m_check.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("check"), m_options.skinDir});
     }
