@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSaveFile>
 #include <QSocketNotifier>
@@ -102,8 +103,8 @@ public:
 private:
     void changed()
     {
-        if (!m_quiet.isActive())
-            m_since.start();
+        if (!m_changed.isValid())
+            m_changed.start();
         m_quiet.start();
     }
 
@@ -149,10 +150,10 @@ private:
 
     void redraw()
     {
-        if (!m_since.isValid()) {
-            m_cause = QStringLiteral("start");
+        m_since = m_changed;
+        m_changed.invalidate();
+        if (!m_since.isValid())
             m_since.start();
-        }
         QString error;
         if (!m_stage.copySkin(&error)) {
             say(QStringLiteral("lumora-skin: ") + error);
@@ -180,9 +181,10 @@ private:
                 say(QStringLiteral("Screenshot: ") + m_options.screenshot);
             }
         }
-        say(QStringLiteral("Drawn %1 ms after the %2").arg(m_since.elapsed()).arg(m_cause));
-        m_since.invalidate();
-        m_cause = QStringLiteral("change");
+        say(QStringLiteral("Drawn %1 ms after the %2")
+                .arg(m_since.elapsed())
+                .arg(m_first ? QStringLiteral("start") : QStringLiteral("change")));
+        m_first = false;
         runCheck();
     }
 
@@ -218,22 +220,33 @@ private:
     std::unique_ptr<ScreenX> m_desktop;
     QFileSystemWatcher m_watcher;
     QTimer m_quiet;
-    QElapsedTimer m_since; // from the start, or the first event of a change
-    QString m_cause;
+    QElapsedTimer m_changed; // since the first event of a change not drawn yet
+    QElapsedTimer m_since;   // of the drawing under way
+    bool m_first = true;
     QByteArray m_stamp;
     QProcess m_check;
 };
 
 } // namespace
 
-bool opensWindow(const QStringList &arguments)
+bool opensWindow(int argc, char **argv)
 {
-    return arguments.value(0) == QLatin1String("preview")
-           && !arguments.contains(QLatin1String("--screenshot"));
+    if (argc < 2 || qstrcmp(argv[1], "preview") != 0)
+        return false;
+    for (int i = 2; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--screenshot") == 0)
+            return false;
+    }
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 int run(const Options &options, const QString &programDir, ZApplication &app)
 {
+    if (options.screenshot.isEmpty() && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        std::fputs("lumora-skin: preview: no display; give --screenshot FILE to preview without one\n",
+                   stderr);
+        return 2;
+    }
     SkinStage stage;
     QString error;
     if (!stage.prepare(options.skinDir, programDir, &error)) {

@@ -19,8 +19,9 @@ struct Options
     QString screenshot; // PNG written after each drawing; empty: a window
 };
 
-// Whether these arguments (the program's, from the command on) open a window.
-bool opensWindow(const QStringList &arguments);
+// Whether the program's arguments ask for a preview in a window, and there
+// is a display to open it on.
+bool opensWindow(int argc, char **argv);
 
 // Runs until the window is closed, Ctrl+C or a kill; the exit status.
 // programDir: the folder of the desktop's languages and pictures.

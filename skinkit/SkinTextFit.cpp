@@ -93,15 +93,12 @@ public:
     QList<SkinCheck::Finding> run()
     {
         using namespace Skin;
-        const auto text = [](const QString &group) {
-            return Element{nullptr, group, Key::TextSize, Key::TextSize, Key::Left, Key::Top};
+        // The desktop fixes the boxes of the time and the date.
+        const auto textBlock = [](ZLabel *label, const QString &group) {
+            return Element{label, group, Key::TextSize, Key::TextSize, Key::Left, Key::Top};
         };
-        Element time = text(TextBlock::TimeGroup);
-        time.label = m_w.timeLabel;
-        judgeWidest(time, timeTexts());
-        Element date = text(TextBlock::DateGroup);
-        date.label = m_w.dateLabel;
-        judgeWidest(date, dateTexts());
+        judgeWidest(textBlock(m_w.timeLabel, TextBlock::TimeGroup), timeTexts());
+        judgeWidest(textBlock(m_w.dateLabel, TextBlock::DateGroup), dateTexts());
         checkSystemInfo();
         checkNotes();
         checkTrack();

@@ -60,7 +60,8 @@ int runCheck(const QStringList &args, ZApplication &app)
         printLine(stderr, QStringLiteral("lumora-skin: not a folder: ") + args.first());
         return 2;
     }
-    const QList<SkinCheck::Finding> findings = SkinCheck::check(args.first(), QCoreApplication::applicationDirPath(), app);
+    const QList<SkinCheck::Finding> findings =
+        SkinCheck::check(args.first(), QCoreApplication::applicationDirPath(), app);
     for (const SkinCheck::Finding &finding : findings)
         printLine(stdout, finding.line());
     printLine(stderr, findings.isEmpty()
@@ -174,19 +175,8 @@ int runNew(const QStringList &args)
 int main(int argc, char **argv)
 {
     // Nothing is shown on a screen but the preview's window: the rest is drawn off-screen.
-    QStringList given;
-    for (int i = 1; i < argc; ++i)
-        given << QString::fromLocal8Bit(argv[i]);
-    if (SkinPreview::opensWindow(given)) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-            printLine(stderr, QStringLiteral("lumora-skin: preview: no display; "
-                                             "give --screenshot FILE to preview without one"));
-            return 2;
-        }
-    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !SkinPreview::opensWindow(argc, argv))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     ZApplication app(argc, argv, ZApplication::GuiClient, QStringLiteral("Lumora"));
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
