@@ -155,7 +155,7 @@ private:
         if (!m_since.isValid())
             m_since.start();
         QString error;
-        if (!m_stage.copySkin(&error)) {
+        if (!m_stage.placeSkin(&error)) {
             say(QStringLiteral("lumora-skin: ") + error);
             return;
         }

@@ -54,12 +54,32 @@ bool SkinStage::prepare(const QString &skinDir, const QString &programDir, QStri
         if (!link(program + name, m_appDir + name, error))
             return false;
     }
-    return copySkin(error) && makePhone(error);
+    return placeSkin(error) && makePhone(error);
 }
 
-bool SkinStage::copySkin(QString *error) const
+// The pictures are linked: a copy of them all would make every drawing of
+// the preview wait for the disk.
+bool SkinStage::placeSkin(QString *error) const
 {
-    return SimRoot::copyTree(m_skinDir, Settings::skinDir(m_appDir, StageSkin), error);
+    const QString stage = Settings::skinDir(m_appDir, StageSkin);
+    if (!QDir(stage).removeRecursively() || !QDir().mkpath(stage)) {
+        *error = QStringLiteral("cannot make ") + stage;
+        return false;
+    }
+    const QString settings = AppFile::SkinSettings.mid(1);
+    const QDir skin(m_skinDir);
+    for (const QString &name :
+         skin.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const bool placed = name == settings ? QFile::copy(skin.filePath(name), skinSettings())
+                                             : QFile::link(skin.filePath(name), stage + QLatin1Char('/') + name);
+        if (!placed) {
+            *error = QStringLiteral("cannot place %1 in %2").arg(skin.filePath(name), stage);
+            return false;
+        }
+    }
+    // A read-only copy would keep the sheet's bar positions out.
+    QFile::setPermissions(skinSettings(), QFile::permissions(skinSettings()) | QFile::WriteOwner);
+    return true;
 }
 
 QString SkinStage::skinSettings() const

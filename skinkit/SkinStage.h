@@ -12,22 +12,23 @@ class ScreenX;
 class ShellRunner;
 class ZApplication;
 
-// A clock skin on a desktop of its own: a program folder holding a copy of
-// the skin beside links to the desktop's languages and pictures, and a copy
-// of the demo phone set to show that skin as the wallpaper clock. Both live
-// in a temporary folder; the skin's own folder is never written.
+// A clock skin on a desktop of its own: a program folder holding the skin
+// (a copy of its settings.cfg, links to its pictures) beside links to the
+// desktop's languages and pictures, and a copy of the demo phone set to show
+// that skin as the wallpaper clock. Both live in a temporary folder; the
+// skin's own folder is never written.
 class SkinStage
 {
 public:
     // programDir: the folder of the desktop's languages, base pictures and
     // hands. False with *error set on failure.
     bool prepare(const QString &skinDir, const QString &programDir, QString *error);
-    // Copies the skin again, after its files changed.
-    bool copySkin(QString *error) const;
+    // Places the skin again, after its files changed.
+    bool placeSkin(QString *error) const;
 
     QString appDir() const { return m_appDir; }
     QString phoneRoot() const { return m_root; }
-    // The copy's settings.cfg.
+    // The settings.cfg the desktop reads, a copy of the skin's.
     QString skinSettings() const;
 
     // A desktop on the stage; only while a Use is alive.

@@ -379,6 +379,18 @@ void TestSkinKit::previewRedrawsOnChange()
     const QColor now = QImage(shot).pixelColor(spot);
     QVERIFY2(now.red() > 200 && now.green() < 60 && now.blue() < 60, qPrintable(said));
 
+    // The same picture painted over in place.
+    QImage blue(240, 320, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QVERIFY(blue.save(skin.dir() + QStringLiteral("/red.png")));
+    // A drawing of the step before may still be on its way.
+    bool blueShown = false;
+    while (!blueShown && waitFor(QStringLiteral("^Screenshot: "))) {
+        const QColor later = QImage(shot).pixelColor(spot);
+        blueShown = later.blue() > 200 && later.red() < 60 && later.green() < 60;
+    }
+    QVERIFY2(blueShown, qPrintable(said));
+
     preview.terminate();
     QVERIFY(preview.waitForFinished(10000));
     QCOMPARE(preview.exitStatus(), QProcess::NormalExit);
