@@ -9,7 +9,6 @@
 #include "skinkit/SkinStage.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
@@ -83,7 +82,7 @@ public:
         m_quiet.setInterval(QuietMs);
         connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &Previewer::changed);
         connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &Previewer::changed);
-        connect(&m_quiet, &QTimer::timeout, this, &Previewer::redrawIfChanged);
+        connect(&m_quiet, &QTimer::timeout, this, &Previewer::redrawAfterChange);
         connect(&m_check, &QProcess::readyReadStandardOutput, this, &Previewer::printCheck);
         connect(&m_check, &QProcess::finished, this, [this](int status) {
             printCheck();
@@ -96,7 +95,7 @@ public:
 
     void start()
     {
-        m_stamp = watch();
+        watch();
         redraw();
     }
 
@@ -114,37 +113,25 @@ private:
             say(QStringLiteral("  ") + QString::fromLocal8Bit(m_check.readLine()).trimmed());
     }
 
-    // The skin's files with their sizes and times, watched anew: a file an
-    // editor saves by renaming a new one over it is a new file to watch.
-    QByteArray watch()
+    // The skin's folders and files, watched anew each time: a file an editor
+    // saves by renaming a new one over it is a new file to watch.
+    void watch()
     {
         if (!m_watcher.files().isEmpty())
             m_watcher.removePaths(m_watcher.files());
         if (!m_watcher.directories().isEmpty())
             m_watcher.removePaths(m_watcher.directories());
         QStringList paths{m_options.skinDir};
-        QCryptographicHash stamp(QCryptographicHash::Sha1);
         QDirIterator it(m_options.skinDir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                         QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo entry = it.nextFileInfo();
-            paths << entry.filePath();
-            stamp.addData(QStringLiteral("%1 %2 %3\n")
-                              .arg(entry.filePath())
-                              .arg(entry.size())
-                              .arg(entry.lastModified().toMSecsSinceEpoch())
-                              .toUtf8());
-        }
+        while (it.hasNext())
+            paths << it.next();
         m_watcher.addPaths(paths);
-        return stamp.result();
     }
 
-    void redrawIfChanged()
+    void redrawAfterChange()
     {
-        const QByteArray stamp = watch();
-        if (stamp == m_stamp)
-            return;
-        m_stamp = stamp;
+        watch();
         redraw();
     }
 
@@ -223,7 +210,6 @@ private:
     QElapsedTimer m_changed; // since the first event of a change not drawn yet
     QElapsedTimer m_since;   // of the drawing under way
     bool m_first = true;
-    QByteArray m_stamp;
     QProcess m_check;
 };
 
