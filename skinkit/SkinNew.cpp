@@ -12,7 +12,7 @@ namespace SkinNew {
 namespace {
 
 // Places fit the pictures SkinArt::drawDigitSkin draws.
-const char Settings[] = R"(; A clock skin for Lumora. Flags are exactly Yes or No. Pictures (HOUR, MIN,
+const char StartingSettings[] = R"(; A clock skin for Lumora. Flags are exactly Yes or No. Pictures (HOUR, MIN,
 ; SEC, DAYOFWEEK, DATE, MONTH, ANALOG) count Left/Top from the top of the
 ; 240 x 320 screen; texts and the album art count from below the 20-pixel
 ; header. 321 hides an element. Text sizes go up to 16 pixels; colours are
@@ -192,11 +192,6 @@ Top = 172
 
 } // namespace
 
-QString settingsText()
-{
-    return QString::fromUtf8(Settings);
-}
-
 bool write(const QString &dir, QString *error)
 {
     const QFileInfo info(dir);
@@ -210,8 +205,8 @@ bool write(const QString &dir, QString *error)
         return false;
     }
     QFile settings(dir + QStringLiteral("/settings.cfg"));
-    const QByteArray text = settingsText().toUtf8();
-    if (!settings.open(QIODevice::WriteOnly) || settings.write(text) != text.size()) {
+    const qint64 size = qint64(sizeof StartingSettings) - 1;
+    if (!settings.open(QIODevice::WriteOnly) || settings.write(StartingSettings, size) != size) {
         *error = QStringLiteral("cannot write ") + settings.fileName();
         return false;
     }

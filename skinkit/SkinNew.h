@@ -7,9 +7,6 @@
 // picture calendar, an analogue dial and its hands, a wallpaper).
 namespace SkinNew {
 
-// The settings.cfg written.
-QString settingsText();
-
 // Writes the skin into dir, which must not exist or be empty. False with
 // *error set on failure.
 bool write(const QString &dir, QString *error);

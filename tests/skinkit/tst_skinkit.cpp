@@ -6,7 +6,6 @@
 #include "platform/widgets/ZLabel.h"
 #include "skinkit/SkinCheck.h"
 #include "skinkit/SkinKeys.h"
-#include "skinkit/SkinNew.h"
 #include "skinkit/SkinSheet.h"
 
 #include <QDir>
@@ -318,7 +317,7 @@ void TestSkinKit::newSkinPasses()
     QCOMPARE(run({QStringLiteral("new"), dir}), 0);
     QCOMPARE(run({QStringLiteral("check"), dir}), 0);
 
-    // Every key the desktop reads is there, with a comment above it or its group.
+    // Every key the desktop reads is there.
     const ZConfig settings(dir + QStringLiteral("/settings.cfg"), false);
     for (const SkinKeys::Rule &rule : SkinKeys::all())
         QVERIFY2(!settings.readEntry(rule.group, rule.key).isEmpty(),
