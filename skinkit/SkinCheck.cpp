@@ -1,10 +1,15 @@
 #include "skinkit/SkinCheck.h"
 
+#include "app/ScreenX.h"
 #include "display/SkinClock.h"
+#include "platform/phone/Clock.h"
+#include "platform/phone/SimulatedPhone.h"
 #include "platform/files/PictureCache.h"
 #include "platform/store/ZConfig.h"
 #include "settings/Settings.h"
 #include "skinkit/SkinKeys.h"
+#include "skinkit/SkinStage.h"
+#include "skinkit/SkinTextFit.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -217,6 +222,21 @@ QString Checker::intervalProblem(int value) const
     return QString();
 }
 
+// The texts, measured on a desktop that shows the skin.
+QList<Finding> checkTexts(const QString &skinDir, const QString &programDir, ZApplication &app)
+{
+    SkinStage stage;
+    QString error;
+    if (!stage.prepare(skinDir, programDir, &error))
+        return {{AppFile::SkinSettings.mid(1), QString(),
+                 QStringLiteral("texts not measured: ") + error}};
+    const SkinStage::Use use(stage);
+    SimulatedPhone phone;
+    const SetClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+    const std::unique_ptr<ScreenX> desktop = stage.desktop(app, phone, clock);
+    return SkinTextFit::check(*desktop);
+}
+
 } // namespace
 
 QString Finding::line() const
@@ -225,9 +245,10 @@ QString Finding::line() const
                          : file + QStringLiteral(": ") + key + QStringLiteral(": ") + problem;
 }
 
-QList<Finding> check(const QString &skinDir)
+QList<Finding> check(const QString &skinDir, const QString &programDir, ZApplication &app)
 {
-    return Checker(QFileInfo(skinDir).absoluteFilePath()).run();
+    const QString dir = QFileInfo(skinDir).absoluteFilePath();
+    return Checker(dir).run() + checkTexts(dir, programDir, app);
 }
 
 } // namespace SkinCheck

@@ -3,11 +3,13 @@
 #include <QList>
 #include <QString>
 
+class ZApplication;
+
 // Reads a clock skin's folder as the desktop does and lists what would not
 // show as the author meant: pictures the settings ask for that are missing or
 // unreadable, elements placed off the screen without 321, a bad Interval,
 // text too large, keys the desktop never reads, flags that are not exactly
-// "Yes" or "No".
+// "Yes" or "No", and texts that their box or the screen's edge would cut.
 namespace SkinCheck {
 
 struct Finding
@@ -20,6 +22,8 @@ struct Finding
     QString line() const;
 };
 
-QList<Finding> check(const QString &skinDir);
+// programDir: the folder of the desktop's languages and pictures, for the
+// desktop that measures the texts.
+QList<Finding> check(const QString &skinDir, const QString &programDir, ZApplication &app);
 
 } // namespace SkinCheck

@@ -3,22 +3,17 @@
 #include "app/ScreenX.h"
 #include "platform/application/ZApplication.h"
 #include "platform/bus/QCopChannel.h"
-#include "platform/files/PhoneRoot.h"
 #include "platform/phone/Clock.h"
-#include "platform/phone/ShellRunner.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/store/ZConfig.h"
 #include "settings/Settings.h"
-#include "sim/SimRoot.h"
 #include "skinkit/SkinKeys.h"
+#include "skinkit/SkinStage.h"
 
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace SkinSheet {
@@ -38,81 +33,15 @@ const QColor SheetBackground(0x20, 0x24, 0x2a);
 const QColor LabelInk(0xf0, 0xf0, 0xf0);
 const QColor TitleInk(0xa8, 0xc8, 0xe8);
 
-// The program folder the sheet's desktop runs from: links to the shipped
-// files and a copy of the skin, which the bar positions are written into.
-struct ProgramFolder
-{
-    QString appDir;
-    QString skinName;
-    QString skinSettings;
-};
-
-bool link(const QString &from, const QString &to, QString *error)
-{
-    if (!QFileInfo::exists(from))
-        return true; // the desktop copes without it, as on the phone
-    if (QFile::link(from, to))
-        return true;
-    *error = QStringLiteral("cannot link %1 to %2").arg(to, from);
-    return false;
-}
-
-std::optional<ProgramFolder> makeProgramFolder(const QString &work, const QString &programDir,
-                                               const QString &skinDir, QString *error)
-{
-    ProgramFolder folder;
-    folder.appDir = work + QStringLiteral("/program/");
-    folder.skinName = QStringLiteral("sheet");
-    const QString screens = folder.appDir + AppFile::ScreenFolder.mid(1);
-    if (!QDir().mkpath(screens)) {
-        *error = QStringLiteral("cannot make ") + screens;
-        return std::nullopt;
-    }
-    const QString program = QDir(programDir).absolutePath() + QLatin1Char('/');
-    const QString languages = QDir::cleanPath(AppFile::LanguagesFolder);
-    const QString bases = QFileInfo(AppFile::BaseUp).path();
-    for (const QString &name : {languages.mid(1), bases, AppFile::Placeholder, AppFile::HourHand,
-                                AppFile::MinuteHand, AppFile::Backup}) {
-        if (!link(program + name, folder.appDir + name, error))
-            return std::nullopt;
-    }
-    const QString skinCopy = Settings::skinDir(folder.appDir, folder.skinName);
-    if (!SimRoot::copyTree(QDir(skinDir).absolutePath(), skinCopy, error))
-        return std::nullopt;
-    folder.skinSettings = skinCopy + AppFile::SkinSettings;
-    return folder;
-}
-
-// The demo phone with the desktop in clock-skin mode on the sheet's skin.
-bool makePhone(const QString &root, const ProgramFolder &folder, QString *error)
-{
-    if (!SimRoot::copyTree(SimRoot::demoPhone(), root, error))
-        return false;
-    const QString previous = PhoneRoot::root();
-    PhoneRoot::setRoot(root);
-    const QString settings = Settings::settingsPath();
-    QDir().mkpath(QFileInfo(settings).path());
-    QFile::remove(settings);
-    QFile::copy(Settings::backupSettingsPath(folder.appDir), settings);
-    ZConfig store(settings);
-    store.writeEntry(Am::Group, Am::Walltype.key, Am::WalltypeClock);
-    store.writeEntry(Am::Group, Am::WallclockSelected.key, folder.skinName);
-    const bool written = store.flush();
-    PhoneRoot::setRoot(previous);
-    if (!written)
-        *error = QStringLiteral("cannot write ") + settings;
-    return written;
-}
-
-QImage renderFrame(const QString &appDir, ZApplication &app, const QDateTime &moment)
+QImage renderFrame(const SkinStage &stage, ZApplication &app, const QDateTime &moment)
 {
     SimulatedPhone phone;
     SetClock clock(moment);
-    ScreenX desktop(appDir + QStringLiteral("lumora"), app, phone, clock);
+    const std::unique_ptr<ScreenX> desktop = stage.desktop(app, phone, clock);
     QEventLoop settle;
     QTimer::singleShot(SettleMs, &settle, &QEventLoop::quit);
     settle.exec();
-    return desktop.grab().toImage();
+    return desktop->grab().toImage();
 }
 
 QString frameLabel(const QDateTime &moment, const QString &bar)
@@ -234,54 +163,35 @@ std::optional<QStringList> parseBars(const QString &list, QString *error)
 
 bool write(const Options &options, const QString &programDir, ZApplication &app, QString *error)
 {
-    if (!QFileInfo(options.skinDir).isDir()) {
-        *error = QStringLiteral("not a folder: ") + options.skinDir;
-        return false;
-    }
-    QTemporaryDir work;
-    if (!work.isValid()) {
-        *error = QStringLiteral("cannot make a temporary folder");
-        return false;
-    }
-    const std::optional<ProgramFolder> folder =
-        makeProgramFolder(work.path(), programDir, options.skinDir, error);
-    const QString root = work.path() + QStringLiteral("/phone");
-    if (!folder || !makePhone(root, *folder, error))
+    SkinStage stage;
+    if (!stage.prepare(options.skinDir, programDir, error))
         return false;
 
     const QList<QDateTime> moments =
         options.moments.isEmpty() ? defaultMoments() : options.moments;
     QStringList bars = options.bars;
     if (bars.isEmpty())
-        bars << ZConfig(folder->skinSettings, false)
+        bars << ZConfig(stage.skinSettings(), false)
                     .readEntry(Skin::Screen::Icons.group, Skin::Screen::Icons.key,
                                Skin::Screen::Icons.fallback);
 
-    // The desktop runs on the sheet's phone; its shell commands are only noted.
-    const QString previousRoot = PhoneRoot::root();
-    PhoneRoot::setRoot(root);
-    ShellRunner &previousShell = ShellRunner::instance();
-    RecordingShellRunner shell;
-    ShellRunner::setInstance(&shell);
-    QCopChannel rockbox(RockboxChannel);
-
-    // One row (or more, after MaxColumns moments) per bar position.
     QList<Frame> frames;
-    const int rowsPerBar = (int(moments.size()) + MaxColumns - 1) / MaxColumns;
-    for (int b = 0; b < bars.size(); ++b) {
-        if (!options.bars.isEmpty()) {
-            ZConfig skin(folder->skinSettings);
-            skin.writeEntry(Skin::Screen::Icons.group, Skin::Screen::Icons.key, bars[b]);
-        }
-        for (int m = 0; m < moments.size(); ++m) {
-            frames.append({renderFrame(folder->appDir, app, moments[m]),
-                           frameLabel(moments[m], bars[b]), m % MaxColumns,
-                           b * rowsPerBar + m / MaxColumns});
+    {
+        const SkinStage::Use use(stage);
+        QCopChannel rockbox(RockboxChannel);
+        // One row (or more, after MaxColumns moments) per bar position.
+        const int rowsPerBar = (int(moments.size()) + MaxColumns - 1) / MaxColumns;
+        for (int b = 0; b < bars.size(); ++b) {
+            if (!options.bars.isEmpty()) {
+                ZConfig skin(stage.skinSettings());
+                skin.writeEntry(Skin::Screen::Icons.group, Skin::Screen::Icons.key, bars[b]);
+            }
+            for (int m = 0; m < moments.size(); ++m) {
+                frames.append({renderFrame(stage, app, moments[m]), frameLabel(moments[m], bars[b]),
+                               m % MaxColumns, b * rowsPerBar + m / MaxColumns});
+            }
         }
     }
-
-    ShellRunner::setInstance(&previousShell);
-    PhoneRoot::setRoot(previousRoot);
 
     const QString title = QStringLiteral("Skin %1  (%2)")
                               .arg(QDir(options.skinDir).dirName(),

@@ -1,8 +1,12 @@
 // lumora-skin: a clock-skin author's kit.
 //   lumora-skin check DIR
 //   lumora-skin sheet DIR OUT.png [--times LIST] [--bar POSITIONS]
+//   lumora-skin preview DIR [--time TIME] [--bar POSITION] [--screenshot FILE]
+//   lumora-skin new DIR
 #include "platform/application/ZApplication.h"
 #include "skinkit/SkinCheck.h"
+#include "skinkit/SkinNew.h"
+#include "skinkit/SkinPreview.h"
 #include "skinkit/SkinSheet.h"
 
 #include <QCoreApplication>
@@ -16,14 +20,26 @@ const char Usage[] =
     "Usage:\n"
     "  lumora-skin check DIR\n"
     "      Reads the clock skin in DIR as the desktop does and prints one line\n"
-    "      per problem (file: key: problem). Exit status 0 when there is none.\n"
+    "      per problem (file: key: problem), texts that their box would cut\n"
+    "      included. Exit status 0 when there is none.\n"
     "  lumora-skin sheet DIR OUT.png [--times LIST] [--bar POSITIONS]\n"
     "      Draws the skin with the desktop at several moments into one\n"
     "      labelled picture.\n"
     "      --times  comma-separated HH:MM[:SS] or \"YYYY-MM-DD HH:MM[:SS]\"\n"
     "               (default: 00:00, 09:05, 12:30, 23:59 and two other dates)\n"
     "      --bar    comma-separated icon-bar positions: Top, Bottom, Up, Down,\n"
-    "               Left, Right (default: the skin's own)\n";
+    "               Left, Right (default: the skin's own)\n"
+    "  lumora-skin preview DIR [--time TIME] [--bar POSITION] [--screenshot FILE]\n"
+    "      Shows the skin with the desktop on the demo phone and draws it again\n"
+    "      whenever a file in DIR changes, printing the check's problems each\n"
+    "      time. Runs until the window is closed or Ctrl+C.\n"
+    "      --time        where the clock starts, as one item of --times\n"
+    "                    (default: the host's time)\n"
+    "      --bar         one icon-bar position (default: the skin's own)\n"
+    "      --screenshot  no window: writes FILE (PNG) after each drawing\n"
+    "  lumora-skin new DIR\n"
+    "      Writes a starting skin into the new folder DIR: settings.cfg with\n"
+    "      every key explained, and its pictures.\n";
 
 int usage()
 {
@@ -36,7 +52,7 @@ void printLine(std::FILE *to, const QString &text)
     std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
 }
 
-int runCheck(const QStringList &args)
+int runCheck(const QStringList &args, ZApplication &app)
 {
     if (args.size() != 1)
         return usage();
@@ -44,7 +60,8 @@ int runCheck(const QStringList &args)
         printLine(stderr, QStringLiteral("lumora-skin: not a folder: ") + args.first());
         return 2;
     }
-    const QList<SkinCheck::Finding> findings = SkinCheck::check(args.first());
+    const QList<SkinCheck::Finding> findings =
+        SkinCheck::check(args.first(), QCoreApplication::applicationDirPath(), app);
     for (const SkinCheck::Finding &finding : findings)
         printLine(stdout, finding.line());
     printLine(stderr, findings.isEmpty()
@@ -97,12 +114,68 @@ int runSheet(const QStringList &args, ZApplication &app)
     return 0;
 }
 
+int runPreview(const QStringList &args, ZApplication &app)
+{
+    SkinPreview::Options options;
+    QStringList positional;
+    QString error;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1String("--time") || arg == QLatin1String("--bar")
+            || arg == QLatin1String("--screenshot")) {
+            if (i + 1 >= args.size())
+                return usage();
+            const QString value = args[++i];
+            if (arg == QLatin1String("--time")) {
+                const auto moments = SkinSheet::parseMoments(value, &error);
+                if (!moments || moments->size() != 1) {
+                    printLine(stderr, QStringLiteral("lumora-skin: --time: ")
+                                          + (moments ? QStringLiteral("give one time") : error));
+                    return 2;
+                }
+                options.moment = moments->first();
+            } else if (arg == QLatin1String("--bar")) {
+                const auto bars = SkinSheet::parseBars(value, &error);
+                if (!bars || bars->size() != 1) {
+                    printLine(stderr, QStringLiteral("lumora-skin: --bar: ")
+                                          + (bars ? QStringLiteral("give one position") : error));
+                    return 2;
+                }
+                options.bar = bars->first();
+            } else {
+                options.screenshot = value;
+            }
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return usage();
+        } else {
+            positional << arg;
+        }
+    }
+    if (positional.size() != 1)
+        return usage();
+    options.skinDir = positional[0];
+    return SkinPreview::run(options, QCoreApplication::applicationDirPath(), app);
+}
+
+int runNew(const QStringList &args)
+{
+    if (args.size() != 1)
+        return usage();
+    QString error;
+    if (!SkinNew::write(args.first(), &error)) {
+        printLine(stderr, QStringLiteral("lumora-skin: ") + error);
+        return 1;
+    }
+    printLine(stderr, QStringLiteral("New skin: ") + args.first());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Nothing is shown on a screen: the sheet is drawn off-screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Nothing is shown on a screen but the preview's window: the rest is drawn off-screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !SkinPreview::opensWindow(argc, argv))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ZApplication app(argc, argv, ZApplication::GuiClient, QStringLiteral("Lumora"));
     QStringList args = QCoreApplication::arguments().mid(1);
@@ -110,8 +183,12 @@ int main(int argc, char **argv)
         return usage();
     const QString command = args.takeFirst();
     if (command == QLatin1String("check"))
-        return runCheck(args);
+        return runCheck(args, app);
     if (command == QLatin1String("sheet"))
         return runSheet(args, app);
+    if (command == QLatin1String("preview"))
+        return runPreview(args, app);
+    if (command == QLatin1String("new"))
+        return runNew(args);
     return usage();
 }

@@ -319,11 +319,16 @@ QImage musicWallpaper()
     return image;
 }
 
+QString prefix(const QString &folder)
+{
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+}
+
 } // namespace
 
-void drawDigitSkin(ArtSink &sink, const char *dir)
+void drawDigitSkin(ArtSink &sink, const QString &folder)
 {
-    const QString root = QLatin1String("screen/") + QLatin1String(dir) + QLatin1Char('/');
+    const QString root = prefix(folder);
     const auto put = [&](const QString &name, const QImage &image) { sink.savePng(root + name, image); };
     put(QStringLiteral("wallpaper.png"), digitWallpaper());
     put(QStringLiteral("face.png"), lightFace());
@@ -342,9 +347,9 @@ void drawDigitSkin(ArtSink &sink, const char *dir)
         put(QStringLiteral("months/%1.png").arg(n), monthPill(QLatin1String(months[n - 1])));
 }
 
-void drawBinarySkin(ArtSink &sink, const char *dir)
+void drawBinarySkin(ArtSink &sink, const QString &folder)
 {
-    const QString root = QLatin1String("screen/") + QLatin1String(dir) + QLatin1Char('/');
+    const QString root = prefix(folder);
     const auto put = [&](const QString &name, const QImage &image) { sink.savePng(root + name, image); };
     put(QStringLiteral("wallpaper.png"), binaryWallpaper());
     put(QStringLiteral("base.png"), binaryBase());
@@ -355,9 +360,9 @@ void drawBinarySkin(ArtSink &sink, const char *dir)
         put(QStringLiteral("min/%1.png").arg(m), binaryRow(m, 6, Palette::Cyan));
 }
 
-void drawMusicSkin(ArtSink &sink, const char *dir)
+void drawMusicSkin(ArtSink &sink, const QString &folder)
 {
-    const QString root = QLatin1String("screen/") + QLatin1String(dir) + QLatin1Char('/');
+    const QString root = prefix(folder);
     const auto put = [&](const QString &name, const QImage &image) { sink.savePng(root + name, image); };
     put(QStringLiteral("wallpaper.png"), musicWallpaper());
     for (int d = 0; d <= 9; ++d)

@@ -39,9 +39,9 @@ int main(int argc, char **argv)
     const QString theme = phone + QLatin1String("/usr/theme/Ocean");
 
     DesktopArt::drawDesktop(sink);
-    SkinArt::drawDigitSkin(sink, "01");
-    SkinArt::drawBinarySkin(sink, "02");
-    SkinArt::drawMusicSkin(sink, "03");
+    SkinArt::drawDigitSkin(sink, QStringLiteral("screen/01"));
+    SkinArt::drawBinarySkin(sink, QStringLiteral("screen/02"));
+    SkinArt::drawMusicSkin(sink, QStringLiteral("screen/03"));
     DesktopArt::drawTheme(sink, theme);
     IconArt::drawThemeIcons(sink, theme);
     IconArt::drawAppIcons(sink, theme);

@@ -126,6 +126,40 @@ QStringList ZLabel::shownLines() const
     return layoutLines(width(), height());
 }
 
+int ZLabel::lineLeft(int advance) const
+{
+    if (m_alignment & Qt::AlignRight)
+        return width() - margin() - advance;
+    if (m_alignment & Qt::AlignHCenter)
+        return (width() - advance) / 2;
+    return margin();
+}
+
+int ZLabel::blockTop(int block) const
+{
+    if (m_alignment & Qt::AlignBottom)
+        return height() - margin() - block;
+    if (m_alignment & Qt::AlignVCenter)
+        return (height() - block) / 2;
+    return margin();
+}
+
+QRect ZLabel::textRect() const
+{
+    const QStringList lines = shownLines();
+    if (lines.isEmpty())
+        return QRect();
+    const QFontMetrics fm(font());
+    const int n = int(lines.size());
+    const int block = n * fm.height() + (n - 1) * m_leading;
+    QRect drawn;
+    for (const QString &line : lines) {
+        const int advance = fm.horizontalAdvance(line);
+        drawn |= QRect(lineLeft(advance), blockTop(block), advance, block);
+    }
+    return drawn.adjusted(-margin(), -margin(), margin(), margin());
+}
+
 QSize ZLabel::sizeHint() const
 {
     return textSize();
@@ -255,24 +289,12 @@ void ZLabel::render()
     p.setFont(font());
     p.setRenderHint(QPainter::TextAntialiasing);
     const QFontMetrics fm(font());
-    const int m = margin();
     const int n = int(lines.size());
-    const int block = n * fm.height() + (n - 1) * m_leading;
-
-    int top = m;
-    if (m_alignment & Qt::AlignBottom)
-        top = height() - m - block;
-    else if (m_alignment & Qt::AlignVCenter)
-        top = (height() - block) / 2;
+    const int top = blockTop(n * fm.height() + (n - 1) * m_leading);
 
     for (int i = 0; i < n; ++i) {
         const QString &line = lines.at(i);
-        const int advance = fm.horizontalAdvance(line);
-        int x = m;
-        if (m_alignment & Qt::AlignRight)
-            x = width() - m - advance;
-        else if (m_alignment & Qt::AlignHCenter)
-            x = (width() - advance) / 2;
+        const int x = lineLeft(fm.horizontalAdvance(line));
         const int baseline = top + i * (fm.height() + m_leading) + fm.ascent();
         if (m_outline) {
             p.setPen(m_outlineColor);

@@ -54,6 +54,9 @@ public:
 
     // The lines as drawn at the current size, after wrapping and cutting.
     QStringList shownLines() const;
+    // Where those lines are drawn, outline included, in the label's own
+    // coordinates: whatever lies outside the label is cut off. Empty without text.
+    QRect textRect() const;
 
     QSize sizeHint() const override;
 
@@ -64,6 +67,9 @@ protected:
 
 private:
     int margin() const { return m_outline ? 1 : 0; }
+    // Left edge of a line of this advance, top of a block of this height.
+    int lineLeft(int advance) const;
+    int blockTop(int block) const;
     QStringList layoutLines(int width, int height) const;
     QSize textSize() const;
     void syncAutoSize();

@@ -3,13 +3,16 @@
 #include "platform/application/ZApplication.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/store/ZConfig.h"
+#include "platform/widgets/ZLabel.h"
 #include "skinkit/SkinCheck.h"
+#include "skinkit/SkinKeys.h"
 #include "skinkit/SkinSheet.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,10 +21,12 @@ namespace {
 const QString Shipped = QStringLiteral(LUMORA_SOURCE_DIR "/data/screen/");
 const QString Program = QStringLiteral(LUMORA_BINARY_DIR);
 
-QStringList lines(const QList<SkinCheck::Finding> &findings)
+// The check's lines for a skin, measured with the built program's files.
+QStringList check(const QString &skinDir)
 {
     QStringList text;
-    for (const SkinCheck::Finding &finding : findings)
+    for (const SkinCheck::Finding &finding :
+         SkinCheck::check(skinDir, Program, *static_cast<ZApplication *>(qApp)))
         text << finding.line();
     return text;
 }
@@ -73,6 +78,10 @@ private slots:
     void brokenSkinIsNamed_data();
     void brokenSkinIsNamed();
     void exitStatus();
+    void textsThatDoNotFit_data();
+    void textsThatDoNotFit();
+    void newSkinPasses();
+    void previewRedrawsOnChange();
     void sheetShowsTheDesktopAtEachMoment();
     void sheetArguments_data();
     void sheetArguments();
@@ -94,7 +103,7 @@ void TestSkinKit::shippedSkinsPass_data()
 void TestSkinKit::shippedSkinsPass()
 {
     QFETCH(QString, skin);
-    const QStringList found = lines(SkinCheck::check(Shipped + skin));
+    const QStringList found = check(Shipped + skin);
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
@@ -173,7 +182,7 @@ void TestSkinKit::brokenSkinIsNamed()
     }
     if (!key.isEmpty())
         skin.set(group, key, value);
-    const QStringList found = lines(SkinCheck::check(skin.dir()));
+    const QStringList found = check(skin.dir());
     const QStringList want = expected.isEmpty() ? QStringList() : QStringList{expected};
     QCOMPARE(found, want);
 }
@@ -202,6 +211,189 @@ void TestSkinKit::exitStatus()
                              "picture\n"));
 
     QCOMPARE(run(skin.dir() + QStringLiteral("/nothing"), &out), 2);
+}
+
+void TestSkinKit::textsThatDoNotFit_data()
+{
+    // Each row changes a copy of a shipped skin and expects these lines, each
+    // a pattern whose (\d+) is the width or height the text needs; `size`
+    // is the text's pixel size, to measure that need with a label of our own
+    // (0: not measured), `outline` whether the text has one.
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("outline");
+
+    QTest::newRow("date at the screen's edge")
+        << "03" << QStringList{"TEXTDATE/Left=180"}
+        << QStringList{R"(settings.cfg: TEXTDATE/Left: "\d\d/\d\d/2024" runs off the screen: needs (\d+) px, 60 on the screen)"}
+        << 13 << false;
+    QTest::newRow("date too large for its box")
+        << "03" << QStringList{"TEXTDATE/TextSize=22"}
+        << QStringList{R"(settings.cfg: TEXTDATE/TextSize: 22 is above 16, the largest text the desktop uses)",
+                       R"(settings.cfg: TEXTDATE/TextSize: "\d\d/\d\d/2024" needs (\d+) px, box 100)"}
+        << 22 << false;
+    QTest::newRow("right-aligned date in a box off the edge")
+        << "03" << QStringList{"TEXTDATE/Left=230", "TEXTDATE/Align=Right"}
+        << QStringList{R"(settings.cfg: TEXTDATE/Left: "\d\d/\d\d/2024" runs off the screen: needs (\d+) px, 0 on the screen)"}
+        << 13 << false;
+    QTest::newRow("time at its widest, outlined")
+        << "03" << QStringList{"SCREEN/ShowTime=Yes", "TEXTTIME/Left=200", "TEXTTIME/Top=100",
+                               "TEXTTIME/Color2=0", "TEXTTIME/TextSize=16"}
+        << QStringList{R"(settings.cfg: TEXTTIME/Left: "12:\d\dpm" runs off the screen: needs (\d+) px, 40 on the screen)"}
+        << 16 << true;
+    QTest::newRow("time below the soft keys' top")
+        << "03" << QStringList{"SCREEN/ShowTime=Yes", "TEXTTIME/Left=20", "TEXTTIME/Top=260",
+                               "TEXTTIME/TextSize=16"}
+        << QStringList{R"(settings.cfg: TEXTTIME/Top: "12:\d\dpm" runs off the screen: needs (\d+) px high, 10 on the screen)"}
+        << 0 << false;
+    QTest::newRow("memory lines too large")
+        << "03" << QStringList{"SYSINFO/TextSize=14"}
+        << QStringList{R"(settings.cfg: SYSINFO/TextSize: "Mem: 1023.99 Mb" needs (\d+) px, box 120)",
+                       R"(settings.cfg: SYSINFO/TextSize: "Swap: 1023.99 Mb" needs (\d+) px, box 120)"}
+        << 14 << false;
+    QTest::newRow("system information on one line")
+        << "03" << QStringList{"SYSINFO/SingleLine=Yes"}
+        << QStringList{R"(settings.cfg: SYSINFO/TextSize: "CPU: 9999 MHz - Mem: 1023.99 Mb \+ 1023.99 Mb" needs (\d+) px, box 215)"}
+        << 12 << false;
+    QTest::newRow("two note lines in a one-line box")
+        << "03" << QStringList{"SCREEN/Notes=Yes", "NOTES/Left=10", "NOTES/Top=130", "NOTES/Lines=2",
+                               "NOTES/Height=20"}
+        << QStringList{R"(settings.cfg: NOTES/Height: ".+\\n.+" needs (\d+) px high, box 20)"}
+        << 0 << false;
+    QTest::newRow("notes that fit") << "03" << QStringList{"SCREEN/Notes=Yes", "NOTES/Left=10",
+                                                           "NOTES/Top=130", "NOTES/Lines=2",
+                                                           "NOTES/Height=40"}
+                                    << QStringList() << 0 << false;
+    QTest::newRow("track beside icons near the edge")
+        << "01" << QStringList{"ICONS/Left2=150"}
+        << QStringList{R"(settings.cfg: ICONS/Left2: ".+\.\.\." runs off the screen: needs (\d+) px, 80 on the screen)"}
+        << 0 << false;
+}
+
+void TestSkinKit::textsThatDoNotFit()
+{
+    QFETCH(QString, skin);
+    QFETCH(QStringList, changes);
+    QFETCH(QStringList, expected);
+    QFETCH(int, size);
+    QFETCH(bool, outline);
+    SkinCopy copy(skin);
+    for (const QString &change : changes) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^(\\w+)/(\\w+)=(.*)$")).match(change);
+        QVERIFY(m.hasMatch());
+        copy.set(m.captured(1), m.captured(2), m.captured(3));
+    }
+    const QStringList found = check(copy.dir());
+    QCOMPARE(found.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QLatin1Char('^') + expected[i] + QLatin1Char('$')).match(found[i]);
+        QVERIFY2(m.hasMatch(), qPrintable(found[i]));
+        if (size == 0 || m.lastCapturedIndex() < 1)
+            continue;
+        // The width a label of the element's font needs for the text quoted.
+        const QString text = found[i].section(QLatin1Char('"'), 1, 1);
+        ZLabel label(text);
+        label.setFontPixelSize(size);
+        label.setOutline(outline, Qt::black, Qt::white);
+        QCOMPARE(m.captured(1).toInt(), label.sizeHint().width());
+    }
+}
+
+void TestSkinKit::newSkinPasses()
+{
+    QTemporaryDir work;
+    const QString dir = work.filePath(QStringLiteral("mine"));
+    const auto run = [](const QStringList &args) {
+        QProcess tool;
+        tool.start(Program + QStringLiteral("/lumora-skin"), args);
+        if (!tool.waitForFinished(60000))
+            return -1;
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    };
+    QCOMPARE(run({QStringLiteral("new"), dir}), 0);
+    QCOMPARE(run({QStringLiteral("check"), dir}), 0);
+
+    // Every key the desktop reads is there.
+    const ZConfig settings(dir + QStringLiteral("/settings.cfg"), false);
+    for (const SkinKeys::Rule &rule : SkinKeys::all())
+        QVERIFY2(!settings.readEntry(rule.group, rule.key).isEmpty(),
+                 qPrintable(rule.group + QLatin1Char('/') + rule.key));
+
+    // A folder with something in it is left alone.
+    const QByteArray before = [&] {
+        QFile file(dir + QStringLiteral("/settings.cfg"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(QFile::remove(dir + QStringLiteral("/wallpaper.png")));
+    QCOMPARE(run({QStringLiteral("new"), dir}), 1);
+    QVERIFY(!QFile::exists(dir + QStringLiteral("/wallpaper.png")));
+    QFile after(dir + QStringLiteral("/settings.cfg"));
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+}
+
+// The preview draws again after a saved change, and prints the check's problems.
+void TestSkinKit::previewRedrawsOnChange()
+{
+    SkinCopy skin(QStringLiteral("01"));
+    QTemporaryDir out;
+    const QString shot = out.filePath(QStringLiteral("preview.png"));
+    QProcess preview;
+    preview.setProcessChannelMode(QProcess::MergedChannels);
+    preview.start(Program + QStringLiteral("/lumora-skin"),
+                  {QStringLiteral("preview"), skin.dir(), QStringLiteral("--time"),
+                   QStringLiteral("2024-03-05 09:05"), QStringLiteral("--screenshot"), shot});
+    QString said;
+    // Reads what the preview says until a line matches; false after a minute.
+    const auto waitFor = [&](const QString &pattern) {
+        const QRegularExpression wanted(pattern);
+        for (int waited = 0; waited < 60000; waited += 100) {
+            while (preview.canReadLine()) {
+                const QString line = QString::fromLocal8Bit(preview.readLine());
+                said += line;
+                if (wanted.match(line).hasMatch())
+                    return true;
+            }
+            preview.waitForReadyRead(100);
+        }
+        return false;
+    };
+    QVERIFY2(waitFor(QStringLiteral("^Screenshot: ")), qPrintable(said));
+    QVERIFY2(waitFor(QStringLiteral("^Check: no problems found")), qPrintable(said));
+    // A wallpaper pixel far from the clock.
+    const QPoint spot(200, 250);
+    QVERIFY(qRed(QImage(shot).pixel(spot)) < 200);
+
+    // A new wallpaper, all red, and a fault for the check.
+    QImage red(240, 320, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(skin.dir() + QStringLiteral("/red.png")));
+    skin.set(QStringLiteral("SCREEN"), QStringLiteral("Wallpaper"), QStringLiteral("red.png"));
+    skin.set(QStringLiteral("SCREEN"), QStringLiteral("Interval"), QStringLiteral("0"));
+    QVERIFY2(waitFor(QStringLiteral("SCREEN/Interval: 0 is below 100 milliseconds")), qPrintable(said));
+    const QColor now = QImage(shot).pixelColor(spot);
+    QVERIFY2(now.red() > 200 && now.green() < 60 && now.blue() < 60, qPrintable(said));
+
+    // The same picture painted over in place.
+    QImage blue(240, 320, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QVERIFY(blue.save(skin.dir() + QStringLiteral("/red.png")));
+    // A drawing of the step before may still be on its way.
+    bool blueShown = false;
+    while (!blueShown && waitFor(QStringLiteral("^Screenshot: "))) {
+        const QColor later = QImage(shot).pixelColor(spot);
+        blueShown = later.blue() > 200 && later.red() < 60 && later.green() < 60;
+    }
+    QVERIFY2(blueShown, qPrintable(said));
+
+    preview.terminate();
+    QVERIFY(preview.waitForFinished(10000));
+    QCOMPARE(preview.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(preview.exitCode(), 0);
 }
 
 void TestSkinKit::sheetShowsTheDesktopAtEachMoment()
