@@ -141,7 +141,7 @@ private:
                          meminfo(report[0], report[1], report[2]).toLatin1());
             m_desktop.SystemInfo();
             for (int n = 0; n < 3; ++n) {
-                const int width = m_w.sysInfoLabels[n]->textRect().width();
+                const int width = uncutRect(m_w.sysInfoLabels[n]).width();
                 if (width > widths[n]) {
                     widths[n] = width;
                     widest[n] = m_w.sysInfoLabels[n]->text();
@@ -184,7 +184,7 @@ private:
         int width = -1;
         for (const QString &text : texts) {
             element.label->setText(text);
-            const int w = element.label->textRect().width();
+            const int w = uncutRect(element.label).width();
             if (w > width) {
                 width = w;
                 widest = text;
@@ -199,6 +199,7 @@ private:
     {
         ZLabel *label = element.label;
         label->setText(text);
+        const PlainCut plain(label);
         const QRect drawn = label->textRect();
         const QRect seen = seenRect(label);
         if (drawn.isEmpty() || seen.isEmpty())
@@ -227,6 +228,25 @@ private:
                                        .arg(drawn.height())
                                        .arg((drawn & seen).height()));
         }
+    }
+
+    // While it lives the label cuts its text plainly, so its lines are the
+    // whole text and their width the width the text needs, whatever marker
+    // would end a cut text.
+    struct PlainCut
+    {
+        explicit PlainCut(ZLabel *l) : label(l), marker(l->truncationMarker())
+        {
+            label->setTruncationMarker(QString());
+        }
+        ~PlainCut() { label->setTruncationMarker(marker); }
+        ZLabel *label;
+        QString marker;
+    };
+    static QRect uncutRect(ZLabel *label)
+    {
+        const PlainCut plain(label);
+        return label->textRect();
     }
 
     ScreenX &m_desktop;
