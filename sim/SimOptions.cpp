@@ -12,6 +12,8 @@ struct Parser
     QCommandLineParser parser;
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Shows this help.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Shows the version.")};
     QCommandLineOption root{QStringLiteral("root"),
                             QStringLiteral("Use DIR as the phone's file system, as it is."),
                             QStringLiteral("DIR")};
@@ -46,7 +48,7 @@ struct Parser
             QStringLiteral("Runs the Lumora desktop on a simulated phone. Without --root it "
                            "starts from a fresh copy of the demo phone in ")
             + SimRoot::defaultRoot() + QLatin1Char('.'));
-        parser.addOptions({help, root, screenshot, keys, clock, dump, quitAfter, keyInterval});
+        parser.addOptions({help, version, root, screenshot, keys, clock, dump, quitAfter, keyInterval});
     }
 };
 

@@ -1,5 +1,8 @@
 #include "sim/SimRoot.h"
 
+#include "platform/application/Installation.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -9,6 +12,10 @@
 #include <unistd.h>
 
 namespace SimRoot {
+
+namespace {
+const QString DemoPhoneEntry = QStringLiteral("/demo-phone");
+}
 
 QString userFolder()
 {
@@ -25,7 +32,13 @@ QString defaultRoot()
 
 QString demoPhone()
 {
-    return QStringLiteral(LUMORA_DEMO_PHONE);
+    return demoPhone(Installation::dataFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/'),
+                                              DemoPhoneEntry));
+}
+
+QString demoPhone(const QString &dataFolder)
+{
+    return dataFolder + DemoPhoneEntry.mid(1);
 }
 
 QString busFile(const QString &root)

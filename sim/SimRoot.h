@@ -9,8 +9,10 @@ namespace SimRoot {
 QString userFolder();
 // userFolder() + "/phone": the demo phone copy used when no --root is given.
 QString defaultRoot();
-// The demo phone's file system shipped with the sources.
+// The demo phone's file system, shipped with the program.
 QString demoPhone();
+// The demo phone in this folder of shipped data.
+QString demoPhone(const QString &dataFolder);
 
 // <root>/.simulator/bus: the session bus address of the running simulator.
 QString busFile(const QString &root);

@@ -39,12 +39,14 @@ const QColor LabelInk(0xf0, 0xf0, 0xf0);
 const QColor TitleInk(0xa8, 0xc8, 0xe8);
 
 // The program folder the sheet's desktop runs from: links to the shipped
-// files and a copy of the skin, which the bar positions are written into.
+// files and a copy of the skin, which the bar positions are written into;
+// and the demo phone shipped beside those files.
 struct ProgramFolder
 {
     QString appDir;
     QString skinName;
     QString skinSettings;
+    QString demoPhone;
 };
 
 bool link(const QString &from, const QString &to, QString *error)
@@ -80,13 +82,14 @@ std::optional<ProgramFolder> makeProgramFolder(const QString &work, const QStrin
     if (!SimRoot::copyTree(QDir(skinDir).absolutePath(), skinCopy, error))
         return std::nullopt;
     folder.skinSettings = skinCopy + AppFile::SkinSettings;
+    folder.demoPhone = SimRoot::demoPhone(program);
     return folder;
 }
 
 // The demo phone with the desktop in clock-skin mode on the sheet's skin.
 bool makePhone(const QString &root, const ProgramFolder &folder, QString *error)
 {
-    if (!SimRoot::copyTree(SimRoot::demoPhone(), root, error))
+    if (!SimRoot::copyTree(folder.demoPhone, root, error))
         return false;
     const QString previous = PhoneRoot::root();
     PhoneRoot::setRoot(root);

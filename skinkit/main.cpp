@@ -2,6 +2,8 @@
 //   lumora-skin check DIR
 //   lumora-skin sheet DIR OUT.png [--times LIST] [--bar POSITIONS]
 #include "platform/application/ZApplication.h"
+#include "platform/application/Installation.h"
+#include "settings/SettingsKeys.h"
 #include "skinkit/SkinCheck.h"
 #include "skinkit/SkinSheet.h"
 
@@ -23,7 +25,8 @@ const char Usage[] =
     "      --times  comma-separated HH:MM[:SS] or \"YYYY-MM-DD HH:MM[:SS]\"\n"
     "               (default: 00:00, 09:05, 12:30, 23:59 and two other dates)\n"
     "      --bar    comma-separated icon-bar positions: Top, Bottom, Up, Down,\n"
-    "               Left, Right (default: the skin's own)\n";
+    "               Left, Right (default: the skin's own)\n"
+    "  lumora-skin --help | --version\n";
 
 int usage()
 {
@@ -89,7 +92,9 @@ int runSheet(const QStringList &args, ZApplication &app)
         return usage();
     options.skinDir = positional[0];
     options.output = positional[1];
-    if (!SkinSheet::write(options, QCoreApplication::applicationDirPath(), app, &error)) {
+    const QString programDir = Installation::dataFolder(
+        QCoreApplication::applicationDirPath() + QLatin1Char('/'), AppFile::LanguagesFolder);
+    if (!SkinSheet::write(options, programDir, app, &error)) {
         printLine(stderr, QStringLiteral("lumora-skin: ") + error);
         return 1;
     }
@@ -101,6 +106,14 @@ int runSheet(const QStringList &args, ZApplication &app)
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0)) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && qstrcmp(argv[1], "--version") == 0) {
+        printLine(stdout, QStringLiteral("lumora-skin ") + Installation::version());
+        return 0;
+    }
     // Nothing is shown on a screen: the sheet is drawn off-screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
