@@ -152,8 +152,7 @@ int main(int argc, char **argv)
     QObject::connect(&keypad, &PhoneKeypad::unlocked, &status, &PhoneStatusSource::refresh);
     QObject::connect(&phone, &SimulatedPhone::called, &status, &PhoneStatusSource::refresh);
 
-    const QString dataFolder = Installation::dataFolder(
-        QCoreApplication::applicationDirPath() + QLatin1Char('/'), AppFile::LanguagesFolder);
+    const QString dataFolder = Installation::dataFolder(AppFile::LanguagesFolder);
     desktopWidget = new ScreenX(dataFolder + QStringLiteral("lumora-sim"), app, phone, *clock);
     ScreenX *desktop = desktopWidget;
     // The keylock's screen goes away: the desktop under it is drawn again.

@@ -2,7 +2,6 @@
 
 #include "platform/application/Installation.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -12,10 +11,6 @@
 #include <unistd.h>
 
 namespace SimRoot {
-
-namespace {
-const QString DemoPhoneEntry = QStringLiteral("/demo-phone");
-}
 
 QString userFolder()
 {
@@ -32,13 +27,12 @@ QString defaultRoot()
 
 QString demoPhone()
 {
-    return demoPhone(Installation::dataFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/'),
-                                              DemoPhoneEntry));
+    return demoPhone(Installation::dataFolder(QStringLiteral("/demo-phone")));
 }
 
 QString demoPhone(const QString &dataFolder)
 {
-    return dataFolder + DemoPhoneEntry.mid(1);
+    return dataFolder + QStringLiteral("demo-phone");
 }
 
 QString busFile(const QString &root)

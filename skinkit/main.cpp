@@ -92,8 +92,7 @@ int runSheet(const QStringList &args, ZApplication &app)
         return usage();
     options.skinDir = positional[0];
     options.output = positional[1];
-    const QString programDir = Installation::dataFolder(
-        QCoreApplication::applicationDirPath() + QLatin1Char('/'), AppFile::LanguagesFolder);
+    const QString programDir = Installation::dataFolder(AppFile::LanguagesFolder);
     if (!SkinSheet::write(options, programDir, app, &error)) {
         printLine(stderr, QStringLiteral("lumora-skin: ") + error);
         return 1;

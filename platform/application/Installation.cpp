@@ -20,6 +20,11 @@ QString dataFolder(const QString &ownDir, const QString &entry)
     return ownDir;
 }
 
+QString dataFolder(const QString &entry)
+{
+    return dataFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/'), entry);
+}
+
 QString version()
 {
     return QStringLiteral(LUMORA_VERSION);

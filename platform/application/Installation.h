@@ -12,6 +12,8 @@ namespace Installation {
 // else the installed data folder of the running executable when it is there,
 // else ownDir unchanged.
 QString dataFolder(const QString &ownDir, const QString &entry);
+// The same with the running executable's folder as ownDir.
+QString dataFolder(const QString &entry);
 
 // The program's version, for --version.
 QString version();
