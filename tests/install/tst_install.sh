@@ -101,6 +101,7 @@ for program in lumora lumora-sim lumoractl lumora-skin; do
     [ "$(cat installed/$program.version)" = "$program $version" ] \
         || fail "$program --version: $(cat installed/$program.version)"
     [ -s "installed/$program.help" ] || fail "$program --help printed nothing"
+    gzip -t "root/usr/share/man/man1/$program.1.gz" || fail "no manual page for $program"
 done
 grep -q '^usage: lumoractl' installed/lumoractl.out || fail "lumoractl help: no usage"
 grep -q '"name": "timeLabel".*"text": "12:05pm"' installed/dump || fail "no clock in the dump"
