@@ -2,10 +2,12 @@
 #include "app/ScreenX.h"
 #include "platform/phone/Clock.h"
 #include "platform/widgets/PhoneKeys.h"
+#include "platform/application/Installation.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/phone/ShellRunner.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/application/ZApplication.h"
+#include "settings/SettingsKeys.h"
 #include "sim/Console.h"
 #include "sim/KeyScript.h"
 #include "sim/PhoneKeypad.h"
@@ -116,11 +118,12 @@ void publishBus(const QString &root)
                                "(run it under dbus-run-session to use lumoractl)"));
 }
 
-// Help needs no display, so it is answered before the application exists.
-bool wantsHelp(int argc, char **argv)
+// Help and the version need no display, so they are answered before the
+// application exists.
+bool given(int argc, char **argv, const char *shortName, const char *longName)
 {
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "-h") == 0 || qstrcmp(argv[i], "--help") == 0)
+        if (qstrcmp(argv[i], shortName) == 0 || qstrcmp(argv[i], longName) == 0)
             return true;
     }
     return false;
@@ -130,8 +133,12 @@ bool wantsHelp(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (wantsHelp(argc, argv)) {
+    if (given(argc, argv, "-h", "--help")) {
         std::fputs(SimOptions::helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (given(argc, argv, "-v", "--version")) {
+        std::printf("lumora-sim %s\n", qPrintable(Installation::version()));
         return 0;
     }
 
@@ -191,7 +198,8 @@ int main(int argc, char **argv)
     QObject::connect(&keypad, &PhoneKeypad::unlocked, &status, &PhoneStatusSource::refresh);
     QObject::connect(&phone, &SimulatedPhone::called, &status, &PhoneStatusSource::refresh);
 
-    desktopWidget = new ScreenX(QCoreApplication::applicationFilePath(), app, phone, *clock);
+    const QString dataFolder = Installation::dataFolder(AppFile::LanguagesFolder);
+    desktopWidget = new ScreenX(dataFolder + QStringLiteral("lumora-sim"), app, phone, *clock);
     ScreenX *desktop = desktopWidget;
     // The keylock's screen goes away: the desktop under it is drawn again.
     QObject::connect(&keypad, &PhoneKeypad::unlocked, desktop, [desktop] { desktop->update(); });

@@ -13,6 +13,8 @@ struct Parser
     QCommandLineParser parser;
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Shows this help.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Shows the version.")};
     QCommandLineOption root{QStringLiteral("root"),
                             QStringLiteral("Use DIR as the phone's file system, as it is."),
                             QStringLiteral("DIR")};
@@ -48,7 +50,7 @@ struct Parser
                            "runs on a fresh copy of the demo phone of its own in ")
             + SimRoot::instanceRoot(QCoreApplication::applicationPid())
             + QStringLiteral(", removed when it quits."));
-        parser.addOptions({help, root, screenshot, keys, clock, dump, quitAfter, keyInterval});
+        parser.addOptions({help, version, root, screenshot, keys, clock, dump, quitAfter, keyInterval});
     }
 };
 

@@ -1,5 +1,7 @@
 #include "sim/SimRoot.h"
 
+#include "platform/application/Installation.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -83,7 +85,12 @@ void removeStaleRoots()
 
 QString demoPhone()
 {
-    return QStringLiteral(LUMORA_DEMO_PHONE);
+    return demoPhone(Installation::dataFolder(QStringLiteral("/demo-phone")));
+}
+
+QString demoPhone(const QString &dataFolder)
+{
+    return dataFolder + QStringLiteral("demo-phone");
 }
 
 QString busFile(const QString &root)

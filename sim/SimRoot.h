@@ -15,8 +15,10 @@ QString instanceRoot(qint64 pid);
 QStringList runningRoots();
 // Removes the phones of simulators that ended without removing their own.
 void removeStaleRoots();
-// The demo phone's file system shipped with the sources.
+// The demo phone's file system, shipped with the program.
 QString demoPhone();
+// The demo phone in this folder of shipped data.
+QString demoPhone(const QString &dataFolder);
 
 // <root>/.simulator/bus: the session bus address of the running simulator.
 QString busFile(const QString &root);

@@ -1,4 +1,5 @@
 // lumoractl: the shell's hand on the simulated phone.
+#include "platform/application/Installation.h"
 #include "platform/files/PhoneRoot.h"
 #include "sim/Control.h"
 #include "sim/SimRoot.h"
@@ -28,6 +29,9 @@ int main(int argc, char **argv)
             ++first;
         } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             std::fputs(Control::usage().toLocal8Bit().constData(), stdout);
+            return 0;
+        } else if (arg == QLatin1String("--version")) {
+            std::printf("lumoractl %s\n", qPrintable(Installation::version()));
             return 0;
         } else {
             break;

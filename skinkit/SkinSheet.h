@@ -33,7 +33,7 @@ std::optional<QList<QDateTime>> parseMoments(const QString &list, QString *error
 std::optional<QStringList> parseBars(const QString &list, QString *error);
 
 // Draws the sheet with the desktop built from programDir (the folder of the
-// desktop's languages, base pictures and hands) on a copy of the demo phone,
+// desktop's languages, base pictures and hands) on a copy of its demo phone,
 // and writes it. Changes nothing in the skin's folder and runs no command on
 // the host. False with *error set on failure.
 bool write(const Options &options, const QString &programDir, ZApplication &app,

@@ -54,6 +54,7 @@ bool SkinStage::prepare(const QString &skinDir, const QString &programDir, QStri
         if (!link(program + name, m_appDir + name, error))
             return false;
     }
+    m_demoPhone = SimRoot::demoPhone(program);
     return placeSkin(error) && makePhone(error);
 }
 
@@ -89,7 +90,7 @@ QString SkinStage::skinSettings() const
 
 bool SkinStage::makePhone(QString *error) const
 {
-    if (!SimRoot::copyTree(SimRoot::demoPhone(), m_root, error))
+    if (!SimRoot::copyTree(m_demoPhone, m_root, error))
         return false;
     const QString previous = PhoneRoot::root();
     PhoneRoot::setRoot(m_root);

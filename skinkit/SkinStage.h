@@ -57,5 +57,6 @@ private:
     QTemporaryDir m_work;
     QString m_skinDir;
     QString m_appDir;
+    QString m_demoPhone; // the demo phone shipped with the program
     QString m_root;
 };

@@ -4,6 +4,8 @@
 //   lumora-skin preview DIR [--time TIME] [--bar POSITION] [--screenshot FILE]
 //   lumora-skin new DIR
 #include "platform/application/ZApplication.h"
+#include "platform/application/Installation.h"
+#include "settings/SettingsKeys.h"
 #include "skinkit/SkinCheck.h"
 #include "skinkit/SkinNew.h"
 #include "skinkit/SkinPreview.h"
@@ -39,7 +41,8 @@ const char Usage[] =
     "      --screenshot  no window: writes FILE (PNG) after each drawing\n"
     "  lumora-skin new DIR\n"
     "      Writes a starting skin into the new folder DIR: settings.cfg with\n"
-    "      every key explained, and its pictures.\n";
+    "      every key explained, and its pictures.\n"
+    "  lumora-skin --help | --version\n";
 
 int usage()
 {
@@ -61,7 +64,7 @@ int runCheck(const QStringList &args, ZApplication &app)
         return 2;
     }
     const QList<SkinCheck::Finding> findings =
-        SkinCheck::check(args.first(), QCoreApplication::applicationDirPath(), app);
+        SkinCheck::check(args.first(), Installation::dataFolder(AppFile::LanguagesFolder), app);
     for (const SkinCheck::Finding &finding : findings)
         printLine(stdout, finding.line());
     printLine(stderr, findings.isEmpty()
@@ -106,7 +109,8 @@ int runSheet(const QStringList &args, ZApplication &app)
         return usage();
     options.skinDir = positional[0];
     options.output = positional[1];
-    if (!SkinSheet::write(options, QCoreApplication::applicationDirPath(), app, &error)) {
+    const QString programDir = Installation::dataFolder(AppFile::LanguagesFolder);
+    if (!SkinSheet::write(options, programDir, app, &error)) {
         printLine(stderr, QStringLiteral("lumora-skin: ") + error);
         return 1;
     }
@@ -154,7 +158,7 @@ int runPreview(const QStringList &args, ZApplication &app)
     if (positional.size() != 1)
         return usage();
     options.skinDir = positional[0];
-    return SkinPreview::run(options, QCoreApplication::applicationDirPath(), app);
+    return SkinPreview::run(options, Installation::dataFolder(AppFile::LanguagesFolder), app);
 }
 
 int runNew(const QStringList &args)
@@ -174,6 +178,14 @@ int runNew(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0)) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && qstrcmp(argv[1], "--version") == 0) {
+        printLine(stdout, QStringLiteral("lumora-skin ") + Installation::version());
+        return 0;
+    }
     // Nothing is shown on a screen but the preview's window: the rest is drawn off-screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !SkinPreview::opensWindow(argc, argv))
         qputenv("QT_QPA_PLATFORM", "offscreen");
