@@ -3,7 +3,6 @@
 #include "sim/SimRoot.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -47,9 +46,9 @@ struct Parser
     {
         parser.setApplicationDescription(
             QStringLiteral("Runs the Lumora desktop on a simulated phone. Without --root it "
-                           "runs on a fresh copy of the demo phone of its own in ")
-            + SimRoot::instanceRoot(QCoreApplication::applicationPid())
-            + QStringLiteral(", removed when it quits."));
+                           "runs on a fresh copy of the demo phone of its own in "
+                           "${XDG_RUNTIME_DIR:-/tmp}/lumora-sim-$UID/phone-<pid>, removed when "
+                           "it quits."));
         parser.addOptions({help, version, root, screenshot, keys, clock, dump, quitAfter, keyInterval});
     }
 };

@@ -230,14 +230,16 @@ private:
         }
     }
 
-    // While it lives the label cuts its text plainly, so its lines are the
-    // whole text and their width the width the text needs, whatever marker
-    // would end a cut text.
+    // While it lives a label that only has the default marker cuts its text
+    // plainly, so its lines are the whole text and their width the width the
+    // text needs. A marker the desktop chose (the track's "...") is the way
+    // that text is meant to end, and stays.
     struct PlainCut
     {
         explicit PlainCut(ZLabel *l) : label(l), marker(l->truncationMarker())
         {
-            label->setTruncationMarker(QString());
+            if (marker == ZLabel::defaultTruncationMarker())
+                label->setTruncationMarker(QString());
         }
         ~PlainCut() { label->setTruncationMarker(marker); }
         ZLabel *label;

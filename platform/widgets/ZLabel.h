@@ -43,6 +43,7 @@ public:
     // cut plainly at the label's edges.
     void setTruncationMarker(const QString &marker);
     QString truncationMarker() const { return m_marker; }
+    static QString defaultTruncationMarker() { return QString(QChar(0x2026)); }
 
     // At most this many lines, words wrapped to the width; 1 (the default)
     // keeps each text on one line; 0 takes as many lines as the height holds.
@@ -82,7 +83,7 @@ private:
     bool m_outline = false;
     QColor m_outlineColor = Qt::white;
     QColor m_textColor = Qt::black;
-    QString m_marker = QString(QChar(0x2026));
+    QString m_marker = defaultTruncationMarker();
     int m_lines = 1;
     int m_leading = 0;
 

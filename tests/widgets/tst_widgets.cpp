@@ -575,7 +575,7 @@ void TestWidgets::labelTruncation()
     label.setGeometry(0, 0, width, 200);
     label.setOutline(true, Qt::black, Qt::white);
     if (marker == DefaultMarker)
-        marker = QString(QChar(0x2026));
+        marker = ZLabel::defaultTruncationMarker();
     else
         label.setTruncationMarker(marker);
     label.setLines(lines);
