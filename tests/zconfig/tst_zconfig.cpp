@@ -492,9 +492,10 @@ void TestZConfig::missingFileIsNotCreated()
         config.writeEntry("AM", "Walltype", "Animate");
     }
     QCOMPARE(contents(path), QByteArray("[AM]\nWalltype = Animate\n"));
-    // Nothing but the settings file is left in the folder.
-    QCOMPARE(QDir(phone.setupDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"ezx_lumora.cfg"});
+    // Nothing but the settings file (and the saves' lock file) is left in the folder.
+    QCOMPARE(QDir(phone.setupDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                              QDir::Name),
+             (QStringList{".lumora.lock", "ezx_lumora.cfg"}));
 }
 
 // A read-only store ignores changes: they are neither written nor read back.
@@ -885,10 +886,10 @@ void TestZConfig::killedWriterLeavesOldOrNewFile()
 
     // Whatever temporary files the killed saves left, the next save removes.
     const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
-    qInfo("%lld files left behind", qint64(QDir(phone.setupDir()).entryList(all).size() - 2));
+    qInfo("%lld files left behind", qint64(QDir(phone.setupDir()).entryList(all).size() - 3));
     ZConfig(path).writeEntry("AM", "Icons", 1);
     QCOMPARE(QDir(phone.setupDir()).entryList(all, QDir::Name),
-             (QStringList{"ezx_lumora.cfg", "scratch.cfg"}));
+             (QStringList{".lumora.lock", "ezx_lumora.cfg", "scratch.cfg"}));
 }
 
 void TestZConfig::concurrentWritersLoseNoKeys_data()
