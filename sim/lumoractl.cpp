@@ -45,6 +45,8 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    // The bus file is read as a file of that phone.
+    PhoneRoot::setRoot(root);
     if (rootGiven || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
         const QByteArray address = SimRoot::readBusAddress(root);
         if (!address.isEmpty())
@@ -53,7 +55,6 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lumoractl"));
-    PhoneRoot::setRoot(root);
 
     QStringList arguments;
     for (int i = first; i < argc; ++i)
