@@ -94,7 +94,7 @@ public:
                 if (++links > MaxLinks)
                     return fail(ELOOP, name, todo);
                 if (n <= 0 || n >= ssize_t(sizeof target))
-                    return fail(ENOENT, name, todo);
+                    return fail(ENAMETOOLONG, name, todo);
                 if (target[0] == '/')
                     toRoot();
                 todo = namesOf(QByteArray(target, n)) + todo;
@@ -178,7 +178,8 @@ struct Place
 
 Place placeOf(const QString &hostPath)
 {
-    const QString absolute = QDir::isAbsolutePath(hostPath) ? hostPath : QDir::current().absoluteFilePath(hostPath);
+    const QString absolute =
+        QDir::isAbsolutePath(hostPath) ? hostPath : QDir::current().absoluteFilePath(hostPath);
     const QString root = PhoneRoot::root();
     if (!root.isEmpty()
         && (absolute == root || absolute.startsWith(root + QLatin1Char('/'))))
@@ -224,9 +225,9 @@ QString resolved(const QString &phonePath, bool followLast)
         names = walk.folderNames;
         if (walk.last != ".")
             names << walk.last;
-    } else if (walk.error == ELOOP || walk.rest.contains("..")) {
-        // A link loop, or a ".." after a missing folder: the phone finds
-        // nothing there, and Qt would clean the ".." away lexically.
+    } else if (walk.error == ELOOP || walk.error == ENAMETOOLONG || walk.rest.contains("..")) {
+        // A link that leads nowhere (the host would follow it its own way), or
+        // a ".." after a missing folder (Qt would clean it away lexically).
         return Nowhere;
     } else {
         // The host stops at the same name the walk stopped at.

@@ -3,14 +3,12 @@
 #include "platform/files/BoundedRead.h"
 #include "platform/files/PhoneRoot.h"
 
-#include <QFile>
-
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>

@@ -4,11 +4,10 @@
 // nothing outside the root, never hangs and stays small.
 #include "desktop/DesktopWidgets.h"
 #include "desktop/LayoutState.h"
-#include "dialogs/FolderListing.h"
 #include "display/SystemInfoLines.h"
 #include "display/WallChanger.h"
 #include "menu/ApplicationRegistry.h"
-#include "platform/files/FileStamp.h"
+#include "platform/files/FolderEntries.h"
 #include "platform/files/FirstLine.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/files/PictureFile.h"
@@ -18,7 +17,6 @@
 #include "popups/PhoneInfoNotice.h"
 #include "settings/Language.h"
 #include "settings/Settings.h"
-#include "settings/SettingsKeys.h"
 #include "sim/Control.h"
 #include "sim/SimRoot.h"
 
@@ -27,14 +25,12 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
 #include <csignal>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,7 +175,8 @@ QString showPicture(Case &)
 
 QString browsePictures(Case &)
 {
-    const FolderListing listing = FolderListing::of(QStringLiteral("/mmc/mmca1/Pictures"));
+    const FolderEntries listing =
+        FolderEntries::of(PhoneRoot::path(QStringLiteral("/mmc/mmca1/Pictures")));
     return (listing.folders + listing.files).join(QLatin1Char(' '));
 }
 
