@@ -1,7 +1,8 @@
 #include "dialogs/PathBrowser.h"
 
 #include "dialogs/BrowserPath.h"
-#include "dialogs/FolderListing.h"
+#include "platform/files/FolderEntries.h"
+#include "platform/files/PhoneRoot.h"
 #include "platform/phone/RES_ICON_Reader.h"
 #include "platform/store/ZConfig.h"
 #include "platform/widgets/ZListBox.h"
@@ -45,7 +46,9 @@ void PathBrowser::CargarBrowser(const QString &folder)
     const QString path = folder.isEmpty() ? QStringLiteral("/") : folder;
     m_list->clear();
     m_currentPath = path;
-    const FolderListing listing = FolderListing::of(path);
+    // Unsorted and without a name filter: a folder of thousands of pictures is
+    // listed once, and ordered by plain comparison, not by locale.
+    const FolderEntries listing = FolderEntries::of(PhoneRoot::path(path));
     if (!listing.readable)
         return;
 

@@ -2,8 +2,10 @@
 
 #include "dialogs/myListBox.h"
 #include "menu/ApplicationRegistry.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/files/PictureFile.h"
+#include "platform/files/ZConfigFile.h"
 #include "platform/phone/RES_ICON_Reader.h"
 #include "platform/store/ZConfig.h"
 #include "platform/widgets/ZMessageDlg.h"
@@ -80,10 +82,11 @@ int programCount(const ZConfig &settings)
 // is no complete copy.
 bool copySettings()
 {
-    QFile source(Settings::settingsPath());
-    if (!source.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> source =
+        BoundedRead::whole(Settings::settingsPath(), ZConfigFile::MaxFileSize);
+    if (!source)
         return false;
-    const QByteArray bytes = source.readAll();
+    const QByteArray &bytes = *source;
     const QString target = Settings::settingsCopyPath();
     QFile::remove(target);
     QTemporaryFile copy(target + QStringLiteral(".XXXXXX"));

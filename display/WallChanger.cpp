@@ -1,12 +1,12 @@
 #include "display/WallChanger.h"
 
 #include "desktop/LayoutState.h"
+#include "platform/files/FolderEntries.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/store/ZConfig.h"
 #include "settings/Settings.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <algorithm>
 
 WallChanger::WallChanger(LayoutState &layout, Hooks hooks)
     : m_layout(layout), m_hooks(std::move(hooks))
@@ -23,15 +23,15 @@ bool WallChanger::isAcceptedName(const QString &fileName)
 
 std::optional<QStringList> WallChanger::pictures(const QString &folder)
 {
-    const QString hostFolder = PhoneRoot::path(folder);
-    const QFileInfo info(hostFolder);
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
+    FolderEntries entries = FolderEntries::of(PhoneRoot::path(folder));
+    if (!entries.readable)
         return std::nullopt;
-    const QDir dir(hostFolder, QStringLiteral("*"), QDir::Name | QDir::IgnoreCase,
-                   QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    std::stable_sort(entries.files.begin(), entries.files.end(),
+                     [](const QString &a, const QString &b) {
+                         return a.compare(b, Qt::CaseInsensitive) < 0;
+                     });
     QStringList result;
-    const QStringList names = dir.entryList();
-    for (const QString &name : names) {
+    for (const QString &name : std::as_const(entries.files)) {
         if (isAcceptedName(name))
             result.append(folder + QLatin1Char('/') + name);
     }

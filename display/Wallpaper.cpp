@@ -6,6 +6,7 @@
 #include "display/IconBarState.h"
 #include "platform/files/PictureCache.h"
 #include "display/WallpaperState.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/files/FileStamp.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/files/PictureFile.h"
@@ -16,6 +17,7 @@
 #include "platform/widgets/ZScrollPanel.h"
 #include "settings/Settings.h"
 
+#include <QBuffer>
 #include <QMovie>
 #include <QPainter>
 
@@ -24,6 +26,8 @@ namespace {
 const QString FaceIcon = QStringLiteral("analog_clock_face");
 const QString NotepadIcon = QStringLiteral("notepad_std");
 constexpr int NotepadIconSize = 20;
+// Far beyond a phone's animated wallpaper.
+constexpr qint64 MaxAnimationBytes = 16 * 1024 * 1024;
 
 QString phonePicture(const QString &phonePath)
 {
@@ -310,8 +314,14 @@ void Wallpaper::showAnimation(const QString &path)
     if (!image)
         return;
     std::unique_ptr<QMovie> movie = std::make_unique<QMovie>();
-    if (!path.isEmpty())
-        movie->setFileName(path);
+    // Read whole and bounded first: the movie reader would block on a FIFO
+    // and follow a link anywhere.
+    if (!path.isEmpty()) {
+        auto *bytes = new QBuffer(movie.get());
+        bytes->setData(BoundedRead::whole(path, MaxAnimationBytes).value_or(QByteArray()));
+        bytes->open(QIODevice::ReadOnly);
+        movie->setDevice(bytes);
+    }
     image->setMovie(path.isEmpty() ? nullptr : movie.get());
     m_movie = std::move(movie);
     if (!m_widgets.scrollPanel)

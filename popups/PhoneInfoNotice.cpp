@@ -1,5 +1,6 @@
 #include "popups/PhoneInfoNotice.h"
 
+#include "platform/files/FirstLine.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/phone/PhoneServices.h"
 #include "platform/phone/RES_ICON_Reader.h"
@@ -8,10 +9,10 @@
 #include "settings/Texts.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QTextStream>
 
 namespace {
+
+constexpr int MaxVersionLine = 1024;
 
 // The telephony service fills a C buffer: its text ends at the first 0.
 QString bufferText(const QByteArray &buffer)
@@ -45,12 +46,12 @@ QString PhoneInfoNotice::imeiText(PhoneServices &phone)
 QString PhoneInfoNotice::versionsText(PhoneServices &phone, const Language &language)
 {
     QString text = QStringLiteral("\n%1:\n").arg(language.text(Texts::Calls::VersionAp));
-    QFile file(PhoneRoot::path(QStringLiteral("/etc/base_version.txt")));
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&file);
-        text += QStringLiteral("%1\n\n").arg(in.readLine());
-        file.close();
-    }
+    // Anything can lie at that path (a FIFO, a file of a gigabyte): only the
+    // first line of a regular file is read, and no more of it than a version needs.
+    const QString version = readFirstLine(PhoneRoot::path(QStringLiteral("/etc/base_version.txt")),
+                                          MaxVersionLine);
+    if (!version.isNull())
+        text += QStringLiteral("%1\n\n").arg(version);
     const QString baseband = bufferText(phone.basebandVersion());
     text += QStringLiteral("%1:\n").arg(language.text(Texts::Calls::VersionBp));
     text += QStringLiteral("%1\n").arg(baseband);

@@ -8,12 +8,12 @@
 #include <algorithm>
 
 QString Settings::settingsPath() { return PhoneRoot::path(PhonePath::Settings); }
-QString Settings::settingsCopyPath() { return PhoneRoot::path(PhonePath::SettingsCopy); }
+QString Settings::settingsCopyPath() { return PhoneRoot::entryPath(PhonePath::SettingsCopy); }
 QString Settings::systemFile() { return PhoneRoot::path(PhonePath::System); }
 QString Settings::themeFile() { return PhoneRoot::path(PhonePath::Theme); }
 QString Settings::notepadFile() { return PhoneRoot::path(PhonePath::Notepad); }
-QString Settings::registryFile() { return PhoneRoot::path(PhonePath::Registry); }
-QString Settings::pidFile() { return PhoneRoot::path(PhonePath::Pid); }
+QString Settings::registryFile() { return PhoneRoot::entryPath(PhonePath::Registry); }
+QString Settings::pidFile() { return PhoneRoot::entryPath(PhonePath::Pid); }
 QString Settings::bluetoothMarker() { return PhoneRoot::path(PhonePath::BluetoothMarker); }
 QString Settings::rockboxStateFile() { return PhoneRoot::path(PhonePath::RockboxState); }
 QString Settings::windowServerMarker() { return PhoneRoot::path(PhonePath::WindowServerMarker); }
@@ -47,8 +47,12 @@ QString Settings::appPicture(const QString &appDir, const QString &name)
 QString Settings::languageFile(const QString &appDir)
 {
     const ZConfig system(systemFile(), false);
-    const QString chosen = languagePath(appDir, read(system, SystemSet::LanguageType));
-    if (QFileInfo(chosen).isFile())
+    const QString name = read(system, SystemSet::LanguageType);
+    // A name inside the languages folder, never a path out of it.
+    const bool plainName = !name.isEmpty() && !name.contains(QLatin1Char('/'))
+        && name != QLatin1String(".") && name != QLatin1String("..");
+    const QString chosen = languagePath(appDir, name);
+    if (plainName && QFileInfo(chosen).isFile())
         return chosen;
     return languagePath(appDir, AppFile::DefaultLanguage);
 }

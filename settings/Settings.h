@@ -11,7 +11,9 @@ class ZConfig;
 // short-lived store, so a value a dialog has just written is seen at once.
 namespace Settings {
 
-// Host paths of the phone's files, resolved under the phone root.
+// Host paths of the phone's files, resolved under the phone root. The settings
+// copy, the registry snapshot and the pid file are replaced, never written
+// through: their paths name a link left there itself.
 QString settingsPath();
 QString settingsCopyPath();
 QString systemFile();
@@ -34,7 +36,7 @@ QString placeholderPicture(const QString &appDir);
 QString appPicture(const QString &appDir, const QString &name);
 
 // appDir + "/languages/" + SYS_SYSTEM_SET/LanguageType of systemFile, or the
-// en-us file when that is not a regular file.
+// en-us file when that is not a regular file or not a plain name ("../x").
 QString languageFile(const QString &appDir);
 
 // The selected clock skin's folder and its settings file, from AM/WallclockSelected.

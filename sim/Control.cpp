@@ -9,6 +9,7 @@
 #include "settings/SettingsKeys.h"
 #include "sim/KeyNames.h"
 #include "sim/MessageText.h"
+#include "sim/PhoneSystemFiles.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -341,12 +342,14 @@ const QList<const char *> &stateKeys()
     static const QList<const char *> keys = {S::Slider,   S::KeypadLock, S::InCall,
                                              S::Airplane, S::AlertStyle, S::Imei,
                                              S::Baseband, S::ThemeWallpaper, S::Flash,
-                                             S::Signal,   S::Battery};
+                                             S::Signal,   S::Battery, S::MemFree,
+                                             S::CpuSpeed};
     return keys;
 }
 
 int cmdState(Context &c)
 {
+    using S = SimulatedPhone::State;
     if (c.args.size() == 1) {
         c.out << "phone state in " << SimulatedPhone::stateFile() << ":\n";
         for (const char *key : stateKeys()) {
@@ -361,6 +364,12 @@ int cmdState(Context &c)
         if (c.args.at(1).compare(QLatin1String(key), Qt::CaseInsensitive) == 0) {
             SimulatedPhone::setState(key, c.args.at(2));
             c.out << key << " = " << SimulatedPhone::state(key) << '\n';
+            // The phone's kernel files show the new figures at once.
+            if ((key == S::MemFree || key == S::CpuSpeed)
+                && !PhoneSystemFiles::write(QDateTime::currentSecsSinceEpoch())) {
+                c.err << "lumoractl: cannot write the phone's /proc/meminfo or /sys/mpm/op\n";
+                return 1;
+            }
             return 0;
         }
     }
@@ -464,7 +473,9 @@ QString usage()
         "  language LANG                   LanguageType = LANG, signalLanguageChange()\n"
         "  return-to-idle [REASON]         askReturnToIdle(int)\n"
         "  state                           prints the simulated phone's state\n"
-        "  state KEY VALUE                 changes it, e.g. state InCall 1\n"
+        "  state KEY VALUE                 changes it, e.g. state InCall 1;\n"
+        "                                  MemFree KB and CpuSpeed MHZ fix what the\n"
+        "                                  phone's /proc/meminfo and /sys/mpm/op show\n"
         "  help                            this text\n"
         "\n"
         "Key names: the host keys lumora-sim prints (Return, F6, PgUp, ...), the\n"

@@ -2,6 +2,7 @@
 
 #include "launch/PhoneCommands.h"
 #include "platform/bus/QCopChannel.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "settings/Settings.h"
@@ -32,17 +33,6 @@ bool replaceFile(const QString &hostPath, const QByteArray &bytes)
     return file.write(bytes) == bytes.size();
 }
 
-// A regular file's bytes, up to a limit; nothing for anything else.
-QByteArray readRegular(const QString &hostPath, qint64 limit)
-{
-    const QFileInfo info(hostPath);
-    if (!info.isFile() || info.isSymLink())
-        return QByteArray();
-    QFile file(hostPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.read(limit);
-}
 
 } // namespace
 
@@ -157,7 +147,7 @@ void PhonePrograms::writePidFile(bool header)
     if (header)
         bytes = "[LUMORA]\n";
     else
-        bytes = readRegular(file, MaxCopyBytes) + "PID = " + QByteArray::number(PhoneApplicationPid) + '\n';
+        bytes = BoundedRead::head(file, MaxCopyBytes) + "PID = " + QByteArray::number(PhoneApplicationPid) + '\n';
     if (!replaceFile(file, bytes)) {
         say(QStringLiteral("cannot write %1").arg(PhonePath::Pid));
         return;
@@ -175,7 +165,7 @@ void PhonePrograms::copySettings()
         say(QStringLiteral("cp: %1 is missing").arg(PhonePath::Settings));
         return;
     }
-    if (!replaceFile(Settings::settingsCopyPath(), readRegular(from, MaxCopyBytes))) {
+    if (!replaceFile(Settings::settingsCopyPath(), BoundedRead::head(from, MaxCopyBytes))) {
         say(QStringLiteral("cp: cannot write %1").arg(PhonePath::SettingsCopy));
         return;
     }
@@ -184,7 +174,7 @@ void PhonePrograms::copySettings()
 
 void PhonePrograms::remove(const QString &phonePath)
 {
-    if (QFile::remove(PhoneRoot::path(phonePath)))
+    if (QFile::remove(PhoneRoot::entryPath(phonePath)))
         say(QStringLiteral("rm removes %1").arg(phonePath));
     else
         say(QStringLiteral("rm: %1 is not there").arg(phonePath));

@@ -14,6 +14,7 @@
 #include "sim/PhonePrograms.h"
 #include "sim/PhoneSide.h"
 #include "sim/PhoneStatusSource.h"
+#include "sim/PhoneSystemFiles.h"
 #include "sim/SimOptions.h"
 #include "sim/SimRoot.h"
 #include "sim/SimScreen.h"
@@ -191,6 +192,9 @@ int main(int argc, char **argv)
         clock = std::make_unique<SetClock>(options.clock, true);
     else
         clock = std::make_unique<SystemClock>();
+
+    // The phone's kernel reports its memory and processor speed.
+    PhoneSystemFiles systemFiles(*clock);
 
     // The header shows the simulated phone's state and follows its changes.
     PhoneStatusSource status;

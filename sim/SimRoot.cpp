@@ -1,17 +1,20 @@
 #include "sim/SimRoot.h"
 
 #include "platform/application/Installation.h"
+#include "platform/files/FirstLine.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/files/ZConfigFile.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
 #include <errno.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace SimRoot {
@@ -93,9 +96,13 @@ QString demoPhone(const QString &dataFolder)
     return dataFolder + QStringLiteral("demo-phone");
 }
 
+const QString BusPhonePath = QStringLiteral("/.simulator/bus");
+// An address is a line of a few hundred bytes.
+constexpr int MaxBusLine = 4096;
+
 QString busFile(const QString &root)
 {
-    return root + QStringLiteral("/.simulator/bus");
+    return root + BusPhonePath;
 }
 
 bool ensureUserFolder(QString *error)
@@ -166,27 +173,27 @@ bool copyTree(const QString &source, const QString &dest, QString *error)
     return true;
 }
 
+// The bus file is a file of the phone (root is the phone root): whatever lies
+// there is resolved inside the root, and read bounded.
 bool writeBusAddress(const QString &root, const QByteArray &address)
 {
     const QString file = busFile(root);
     if (address.isEmpty()) {
-        QFile::remove(file);
+        QByteArray name;
+        const int folder = PhoneRoot::openFolderOf(file, false, &name);
+        if (folder >= 0) {
+            ::unlinkat(folder, name.constData(), 0);
+            ::close(folder);
+        }
         return true;
     }
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(address + '\n');
-    return out.commit();
+    QDir().mkpath(QFileInfo(PhoneRoot::path(BusPhonePath)).absolutePath());
+    return ZConfigFile::writeAtomically(QFile::encodeName(file), address + '\n');
 }
 
 QByteArray readBusAddress(const QString &root)
 {
-    QFile in(busFile(root));
-    if (!in.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return in.readLine().trimmed();
+    return readFirstLine(busFile(root), MaxBusLine).trimmed().toLocal8Bit();
 }
 
 } // namespace SimRoot

@@ -30,13 +30,14 @@ bool ensureUserFolder(QString *error);
 
 // Removes dest and copies the tree at source there. Links stay links: one
 // pointing inside the tree points to the same place in the copy, any other
-// keeps its absolute target (proc/meminfo -> the host's). Copies are made
-// writable for their owner, as the phone's files are.
+// keeps its target (which the phone resolves inside its root). Copies are
+// made writable for their owner, as the phone's files are.
 bool copyTree(const QString &source, const QString &dest, QString *error);
 
-// Writes the address (or removes a stale file when there is no bus).
+// Writes the address (or removes a stale file when there is no bus); root is
+// the phone root (PhoneRoot::setRoot).
 bool writeBusAddress(const QString &root, const QByteArray &address);
-// The address in the bus file, empty when there is none.
+// The address in the bus file (its first line, read bounded), empty when there is none.
 QByteArray readBusAddress(const QString &root);
 
 } // namespace SimRoot

@@ -50,6 +50,8 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    // The bus file is read as a file of that phone.
+    PhoneRoot::setRoot(root);
     if (!root.isEmpty() && (rootGiven || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))) {
         const QByteArray address = SimRoot::readBusAddress(root);
         if (!address.isEmpty())
@@ -58,7 +60,6 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lumoractl"));
-    PhoneRoot::setRoot(root);
 
     QStringList arguments;
     for (int i = first; i < argc; ++i)

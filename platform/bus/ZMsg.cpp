@@ -32,10 +32,10 @@ bool isSafeQueueName(const QByteArray &name)
 // file with a second name may be someone else's.
 int openQueueFile(const QByteArray &path)
 {
-    const int fd = ::open(path.constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY
-                              | O_CLOEXEC,
-                          0666);
+    const int fd = PhoneRoot::open(QFile::decodeName(path),
+                                   O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK
+                                       | O_NOCTTY,
+                                   0666);
     if (fd < 0)
         return -1;
     struct stat st;

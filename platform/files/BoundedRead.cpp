@@ -1,5 +1,7 @@
 #include "platform/files/BoundedRead.h"
 
+#include "platform/files/PhoneRoot.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -8,9 +10,9 @@
 
 namespace BoundedRead {
 
-int openRegular(const QByteArray &nativePath, struct stat *status)
+int openRegular(const QString &hostPath, struct stat *status)
 {
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = PhoneRoot::open(hostPath, O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return -1;
     struct stat st;
@@ -22,6 +24,18 @@ int openRegular(const QByteArray &nativePath, struct stat *status)
     if (status)
         *status = st;
     return fd;
+}
+
+bool openRegular(const QString &hostPath, QFile &file)
+{
+    const int fd = openRegular(hostPath);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 bool readUpTo(int fd, qint64 maxBytes, QByteArray *bytes)
@@ -48,7 +62,7 @@ bool readUpTo(int fd, qint64 maxBytes, QByteArray *bytes)
 
 QByteArray head(const QString &hostPath, qint64 maxBytes)
 {
-    const int fd = openRegular(QFile::encodeName(hostPath));
+    const int fd = openRegular(hostPath);
     if (fd < 0)
         return QByteArray();
     QByteArray bytes;
@@ -56,6 +70,20 @@ QByteArray head(const QString &hostPath, qint64 maxBytes)
         bytes.clear();
     ::close(fd);
     return bytes;
+}
+
+std::optional<QByteArray> whole(const QString &hostPath, qint64 maxBytes)
+{
+    struct stat status;
+    const int fd = openRegular(hostPath, &status);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    // One byte more tells a file that grew past the bound while being read.
+    const bool ok = status.st_size <= maxBytes && readUpTo(fd, maxBytes + 1, &bytes)
+        && bytes.size() <= maxBytes;
+    ::close(fd);
+    return ok ? std::optional<QByteArray>(bytes) : std::nullopt;
 }
 
 bool writeAll(int fd, const char *data, qint64 size)

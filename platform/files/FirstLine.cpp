@@ -3,7 +3,6 @@
 #include "platform/files/BoundedRead.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <cerrno>
 #include <unistd.h>
@@ -12,8 +11,7 @@ QString readFirstLine(const QString &hostPath, int maxBytes)
 {
     if (maxBytes < 0)
         return QString();
-    const QByteArray native = QFile::encodeName(hostPath);
-    const int fd = BoundedRead::openRegular(native);
+    const int fd = BoundedRead::openRegular(hostPath);
     if (fd < 0)
         return QString();
 

@@ -1,6 +1,8 @@
 #include "platform/files/JoinedFile.h"
 
 #include "platform/files/BoundedRead.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/files/ZConfigFile.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -64,17 +66,15 @@ private:
     int m_fd;
 };
 
-// A new file beside the target that nobody else can have prepared.
-int createTemporary(const QByteArray &target, QByteArray *temp)
+// A new file beside the target that nobody else can have prepared, named as
+// the settings store names its own, so that leftovers are found the same way.
+int createTemporary(int dir, const QByteArray &base, QByteArray *temp)
 {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray dir = target.left(slash + 1);
-    const QByteArray base = target.mid(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *temp = dir + '.' + base + '.'
-            + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
-        const int fd = ::open(temp->constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        *temp = '.' + base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16)
+            + ".tmp";
+        const int fd = ::openat(dir, temp->constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -121,7 +121,7 @@ bool join(const QStringList &hostSources, Sink &out, qint64 maxBytes)
     qint64 total = 0;
     for (const QString &source : hostSources) {
         struct stat status;
-        const int in = BoundedRead::openRegular(QFile::encodeName(source), &status);
+        const int in = BoundedRead::openRegular(source, &status);
         if (in < 0)
             continue;
         qint64 written = 0;
@@ -142,9 +142,11 @@ bool join(const QStringList &hostSources, Sink &out, qint64 maxBytes)
 
 // Whether the target is a file of our own that nobody else may change and
 // that holds exactly what joining the sources gives.
-bool alreadyHolds(const QByteArray &target, const QStringList &hostSources, qint64 maxBytes)
+bool alreadyHolds(int dir, const QByteArray &base, const QStringList &hostSources,
+                  qint64 maxBytes)
 {
-    const int fd = ::open(target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(dir, base.constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status;
@@ -163,21 +165,34 @@ bool alreadyHolds(const QByteArray &target, const QStringList &hostSources, qint
 bool JoinedFile::write(const QStringList &hostSources, const QString &hostTarget, qint64 maxBytes)
 {
     const QByteArray target = QFile::encodeName(hostTarget);
+    QByteArray base;
+    const int dir = PhoneRoot::openFolderOf(hostTarget, false, &base);
+    if (dir < 0)
+        return false;
+    const auto done = [dir](bool ok) {
+        ::close(dir);
+        return ok;
+    };
     // Replacing a file frees the old one's blocks at once, which on some disks
     // waits for the device: a program started again finds the same bytes.
-    if (alreadyHolds(target, hostSources, maxBytes))
-        return true;
+    if (alreadyHolds(dir, base, hostSources, maxBytes))
+        return done(true);
+
+    // A writer killed half-way leaves its temporary file behind, in a /tmp
+    // that lives in memory.
+    const ZConfigFile::SaveLock lock(target, false);
+    if (lock.isHeld())
+        ZConfigFile::removeLeftovers(target, false);
 
     QByteArray temp;
-    const int out = createTemporary(target, &temp);
+    const int out = createTemporary(dir, base, &temp);
     if (out < 0)
-        return false;
+        return done(false);
     FileSink file(out);
-    if (!join(hostSources, file, maxBytes) || ::rename(temp.constData(), target.constData()) != 0) {
-        ::close(out);
-        ::unlink(temp.constData());
-        return false;
-    }
+    const bool joined = join(hostSources, file, maxBytes)
+        && ::renameat(dir, temp.constData(), dir, base.constData()) == 0;
     ::close(out);
-    return true;
+    if (!joined)
+        ::unlinkat(dir, temp.constData(), 0);
+    return done(joined);
 }

@@ -13,6 +13,8 @@
 //   cannot run into the next source's first;
 // - the result is written to a new temporary file and renamed into place, so a
 //   link or a FIFO put at the target is replaced, never written through;
+// - temporary files that writers killed half-way left beside the target are
+//   removed, as the settings store removes its own;
 // - a target that already holds the same bytes, in a file of our own nobody
 //   else may change, is left as it is.
 namespace JoinedFile {

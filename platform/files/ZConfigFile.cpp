@@ -1,13 +1,14 @@
 #include "platform/files/ZConfigFile.h"
 
 #include "platform/files/BoundedRead.h"
+#include "platform/files/PhoneRoot.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
@@ -58,32 +59,11 @@ Status statusOfErrno()
     return (errno == ENOENT || errno == ENOTDIR) ? Status::Missing : Status::Failed;
 }
 
-// The file a write must replace: the target of a symbolic link, so that the
-// link itself survives.
-QByteArray resolvedTarget(const QByteArray &path)
+// The folder of the file a write must replace (a link at the name followed to
+// its target inside the phone root, so that the link survives) and its name.
+int openFolderOf(const QByteArray &path, QByteArray *name, bool followLast = true)
 {
-    struct stat lst;
-    if (::lstat(path.constData(), &lst) != 0 || !S_ISLNK(lst.st_mode))
-        return path;
-    char real[PATH_MAX];
-    if (::realpath(path.constData(), real))
-        return QByteArray(real);
-    // Dangling link: create the file it names.
-    char link[PATH_MAX];
-    const ssize_t n = ::readlink(path.constData(), link, sizeof link - 1);
-    if (n <= 0)
-        return path;
-    const QByteArray target(link, n);
-    if (target.startsWith('/'))
-        return target;
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? target : path.left(slash + 1) + target;
-}
-
-QByteArray folderOf(const QByteArray &target)
-{
-    const qsizetype slash = target.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : (slash == 0 ? QByteArray("/") : target.left(slash));
+    return PhoneRoot::openFolderOf(QFile::decodeName(path), followLast, name);
 }
 
 // ".<name>.<8 hex digits at most>.tmp": what a save writes before the rename.
@@ -113,14 +93,20 @@ bool isTemporaryOf(const QByteArray &name, const QByteArray &base)
 
 int maxLockWaitMs = 5000;
 
+// The file whose lock serialises the saves of one folder's files.
+const char LockFileName[] = ".lumora.lock";
+
 } // namespace
 
 Status stamp(const QByteArray &path, Stamp *out)
 {
-    struct stat st;
-    if (::stat(path.constData(), &st) != 0)
+    const int fd = PhoneRoot::open(QFile::decodeName(path), O_PATH);
+    if (fd < 0)
         return statusOfErrno();
-    if (!S_ISREG(st.st_mode))
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!known || !S_ISREG(st.st_mode))
         return Status::Failed;
     *out = fromStat(st);
     return Status::Ok;
@@ -130,7 +116,7 @@ Status read(const QByteArray &path, QByteArray *bytes, Stamp *out)
 {
     // A FIFO put in place of a settings file must not hang the desktop.
     struct stat st;
-    const int fd = BoundedRead::openRegular(path, &st);
+    const int fd = BoundedRead::openRegular(QFile::decodeName(path), &st);
     if (fd < 0)
         return statusOfErrno();
     if (st.st_size > MaxFileSize) {
@@ -187,34 +173,38 @@ void setTimestampGranularity(qint64 nanoseconds)
 
 bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out)
 {
-    const QByteArray target = resolvedTarget(path);
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray dir = folderOf(target);
-    const QByteArray base = slash < 0 ? target : target.mid(slash + 1);
+    QByteArray base;
+    const int dir = openFolderOf(path, &base);
+    if (dir < 0)
+        return false;
+    const auto failed = [dir] {
+        ::close(dir);
+        return false;
+    };
 
     struct stat old;
-    const bool exists = ::stat(target.constData(), &old) == 0;
+    const bool exists = ::fstatat(dir, base.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && !S_ISREG(old.st_mode))
-        return false;
+        return failed();
 
     // A new file gets the usual umask-based mode; a replacement starts private
     // and takes the old file's mode once written.
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = (slash < 0 ? QByteArray() : target.left(slash + 1)) + temporaryName(base);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                    exists ? 0600 : 0666);
+        temp = temporaryName(base);
+        fd = ::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      exists ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            return failed();
     }
     if (fd < 0)
-        return false;
+        return failed();
 
     const auto fail = [&] {
         ::close(fd);
-        ::unlink(temp.constData());
-        return false;
+        ::unlinkat(dir, temp.constData(), 0);
+        return failed();
     };
     if (!BoundedRead::writeAll(fd, bytes.constData(), bytes.size()))
         return fail();
@@ -227,16 +217,13 @@ bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out
     }
     if (::fsync(fd) != 0)
         return fail();
-    if (::rename(temp.constData(), target.constData()) != 0)
+    if (::renameat(dir, temp.constData(), dir, base.constData()) != 0)
         return fail();
 
     // Makes the rename itself durable. Best effort: the new content is already
     // in place, and some filesystems refuse fsync on a folder.
-    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)::fsync(dfd);
-        ::close(dfd);
-    }
+    (void)::fsync(dir);
+    ::close(dir);
 
     if (out) {
         struct stat st;
@@ -249,12 +236,26 @@ bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out
     return true;
 }
 
-SaveLock::SaveLock(const QByteArray &path)
+SaveLock::SaveLock(const QByteArray &path, bool followLink)
 {
-    const int fd = ::open(folderOf(resolvedTarget(path)).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    QByteArray base;
+    const int dir = openFolderOf(path, &base, followLink);
+    if (dir < 0)
+        return;
+    const int fd = ::openat(dir, LockFileName,
+                            O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                            0600);
+    ::close(dir);
     if (fd < 0)
         return;
+    // Only a lock file of our own that nobody else can open is waited for:
+    // one anyone could hold would let anyone stall every save.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
+        || (st.st_mode & 077) != 0) {
+        ::close(fd);
+        return;
+    }
     // Saves take milliseconds; polling keeps a lock held for good from
     // hanging the desktop.
     QElapsedTimer waited;
@@ -286,14 +287,20 @@ void SaveLock::setMaxWaitMs(int ms)
     maxLockWaitMs = qMax(0, ms);
 }
 
-void removeLeftovers(const QByteArray &path)
+void removeLeftovers(const QByteArray &path, bool followLink)
 {
-    const QByteArray target = resolvedTarget(path);
-    const QByteArray dir = folderOf(target);
-    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
-    DIR *folder = ::opendir(dir.constData());
-    if (!folder)
+    QByteArray base;
+    const int dir = openFolderOf(path, &base, followLink);
+    if (dir < 0)
         return;
+    const int listing = ::dup(dir);
+    DIR *folder = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!folder) {
+        if (listing >= 0)
+            ::close(listing);
+        ::close(dir);
+        return;
+    }
     QByteArrayList leftovers;
     while (const dirent *entry = ::readdir(folder)) {
         const QByteArray name(entry->d_name);
@@ -302,11 +309,11 @@ void removeLeftovers(const QByteArray &path)
     }
     ::closedir(folder);
     for (const QByteArray &name : std::as_const(leftovers)) {
-        const QByteArray file = dir + '/' + name;
         struct stat st;
-        if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(file.constData());
+        if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(dir, name.constData(), 0);
     }
+    ::close(dir);
 }
 
 } // namespace ZConfigFile

@@ -34,6 +34,9 @@ constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
 enum class Status { Ok, Missing, Failed };
 
+// Paths are host paths; inside the phone root they are resolved as the phone
+// resolves them (PhoneRoot::open), so no link leads out of it.
+
 // Stamp of the file at path (following symbolic links). Anything but a regular
 // file is Failed.
 Status stamp(const QByteArray &path, Stamp *out);
@@ -67,20 +70,22 @@ void setTimestampGranularity(qint64 nanoseconds);
 // old or the new bytes: temporary file in the same folder, write, fsync,
 // rename over the target, fsync the folder. Keeps the target's permissions
 // (and owner when run as root) and writes through a symbolic link to its
-// target. On success *out (if given) is the stamp of the new file.
+// target (inside the phone root). On success *out (if given) is the stamp of the new file.
 bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out = nullptr);
 
 // Serialises the saves of one folder's files between processes and threads,
 // so that a save re-reads, merges and replaces the file while no other save
-// can slip in between. An advisory lock on the folder of the file (the
-// target of a symbolic link): it leaves no file behind and also covers a file
-// that does not exist yet. Waits a bounded time only; when the lock cannot be
-// had (someone holds it for good, or the folder cannot be opened) the save
-// goes on unlocked, as it would without the lock.
+// can slip in between. An advisory lock on ".lumora.lock" in the folder of the
+// file (the target of a symbolic link): a file of the saver's own that nobody
+// else can open, so no other user can hold it. Waits a bounded time only;
+// when the lock cannot be had (someone holds it for good, or the lock file is
+// not the saver's own) the save goes on unlocked, as it would without the lock.
 class SaveLock
 {
 public:
-    explicit SaveLock(const QByteArray &path);
+    // followLink false: a link at the path is the file itself (a file that is
+    // replaced, never written through).
+    explicit SaveLock(const QByteArray &path, bool followLink = true);
     ~SaveLock();
 
     SaveLock(const SaveLock &) = delete;
@@ -97,6 +102,6 @@ private:
 
 // Removes the temporary files that interrupted saves of this file left in its
 // folder. Only while holding its SaveLock: otherwise one could be a save in progress.
-void removeLeftovers(const QByteArray &path);
+void removeLeftovers(const QByteArray &path, bool followLink = true);
 
 } // namespace ZConfigFile

@@ -1,7 +1,9 @@
 #include "platform/phone/SimulatedPhone.h"
 
+#include "platform/files/FolderEntries.h"
 #include "platform/files/PhoneFiles.h"
 #include "platform/files/PhoneRoot.h"
+#include "platform/files/ZConfigFile.h"
 #include "platform/store/ZConfig.h"
 
 #include <QDir>
@@ -30,6 +32,8 @@ const char *const SimulatedPhone::State::ThemeWallpaper = "ThemeWallpaper";
 const char *const SimulatedPhone::State::Flash = "Flash";
 const char *const SimulatedPhone::State::Signal = "Signal";
 const char *const SimulatedPhone::State::Battery = "Battery";
+const char *const SimulatedPhone::State::MemFree = "MemFree";
+const char *const SimulatedPhone::State::CpuSpeed = "CpuSpeed";
 
 SimulatedPhone::SimulatedPhone(QObject *parent)
     : QObject(parent)
@@ -117,8 +121,7 @@ const QString SimulatedPhone::ThemeFolder = QStringLiteral("/usr/theme");
 
 QString SimulatedPhone::switchTheme(QString *error)
 {
-    const QStringList names = QDir(PhoneRoot::path(ThemeFolder))
-                                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList names = FolderEntries::of(PhoneRoot::path(ThemeFolder)).folders;
     if (names.isEmpty()) {
         if (error)
             *error = QStringLiteral("the phone has no themes in %1").arg(ThemeFolder);
@@ -191,8 +194,8 @@ void SimulatedPhone::bluetoothPowerOn()
     record(QStringLiteral("BT_PowerOn()"));
     const QString marker = PhoneRoot::path(QStringLiteral("/tmp/BT.on"));
     QDir().mkpath(QFileInfo(marker).absolutePath());
-    QFile file(marker);
-    file.open(QIODevice::WriteOnly);
+    // Whatever another program left there (a FIFO, say) must not hold the phone up.
+    ZConfigFile::writeAtomically(QFile::encodeName(marker), QByteArray());
 }
 
 void SimulatedPhone::bluetoothPowerOff()

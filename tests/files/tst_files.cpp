@@ -73,15 +73,20 @@ private slots:
     void phonePathsStayUnderRoot_data();
     void phonePathsStayUnderRoot();
     void phonePathsAtHostRootAreKept();
+    void linksResolveInsideRoot_data();
+    void linksResolveInsideRoot();
 
     void headReadsOnlyRegularFiles_data();
     void headReadsOnlyRegularFiles();
+    void wholeReadsOnlySmallRegularFiles_data();
+    void wholeReadsOnlySmallRegularFiles();
 
     void joinKeepsWithinBound_data();
     void joinKeepsWithinBound();
     void joinReplacesWhateverIsAtTarget_data();
     void joinReplacesWhateverIsAtTarget();
     void joinLeavesOutHugeSource();
+    void joinRemovesLeftoverTemporaries();
     void joinLeavesSameFileAlone_data();
     void joinLeavesSameFileAlone();
 };
@@ -112,10 +117,92 @@ void TestOutsideFiles::phonePathsStayUnderRoot()
     QFETCH(QString, phonePath);
     QFETCH(QString, underRoot);
     QTemporaryDir root;
+    // The folders the paths walk through: ".." after a missing one leads nowhere.
+    for (const char *folder : {"mmc/mmca1", "a/b", "x..y/...z"})
+        QVERIFY(QDir(root.path()).mkpath(QLatin1String(folder)));
     PhoneRoot::setRoot(root.path());
     const QString host = PhoneRoot::path(phonePath);
     QCOMPARE(host, root.path() + underRoot);
     QVERIFY(QDir::cleanPath(host).startsWith(root.path()));
+}
+
+void TestOutsideFiles::linksResolveInsideRoot_data()
+{
+    QTest::addColumn<bool>("kernel");
+    QTest::addColumn<QStringList>("links"); // "name -> target" under the root
+    QTest::addColumn<QString>("phonePath");
+    QTest::addColumn<QString>("underRoot"); // "" : nowhere
+    QTest::addColumn<QByteArray>("read");   // null: cannot be opened
+
+    struct Row
+    {
+        const char *name;
+        QStringList links;
+        const char *phonePath;
+        const char *underRoot;
+        QByteArray read;
+    };
+    const QList<Row> rows = {
+        {"absolute target is a phone path", {"/mmc/etc -> /etc"}, "/mmc/etc/passwd",
+         "/etc/passwd", "phone\n"},
+        {"link at the end", {"/tmp/x -> /etc/passwd"}, "/tmp/x", "/etc/passwd", "phone\n"},
+        {"relative target climbs no higher than the root",
+         {"/mmc/up -> ../../../../../../../.."}, "/mmc/up/etc/passwd", "/etc/passwd", "phone\n"},
+        {"chain of links", {"/a -> /b", "/b -> etc"}, "/a/passwd", "/etc/passwd", "phone\n"},
+        {"parent of a linked folder is the target's", {"/mmc/etc -> /etc/deep"},
+         "/mmc/etc/../passwd", "/etc/passwd", "phone\n"},
+        {"dangling link to a missing folder", {"/tmp/d -> /new/file"}, "/tmp/d", "/new/file",
+         QByteArray()},
+        {"link loop", {"/l1 -> /l2", "/l2 -> l1"}, "/l1/x", "", QByteArray()},
+        {"link to itself", {"/self -> /self"}, "/self", "", QByteArray()},
+        {"parent after a missing folder", {}, "/missing/../etc/passwd", "", QByteArray()},
+    };
+    for (const bool kernel : {true, false}) {
+        for (const Row &row : rows) {
+            QTest::addRow("%s, %s", row.name, kernel ? "kernel" : "walk")
+                << kernel << row.links << row.phonePath << row.underRoot << row.read;
+        }
+    }
+}
+
+// A phone path means what it means on the phone: links are followed as the
+// phone follows them, and none leads above the root, whatever the host has there.
+void TestOutsideFiles::linksResolveInsideRoot()
+{
+    QFETCH(bool, kernel);
+    QFETCH(QStringList, links);
+    QFETCH(QString, phonePath);
+    QFETCH(QString, underRoot);
+    QFETCH(QByteArray, read);
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("phone"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/etc/deep")));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/mmc")));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/tmp")));
+    writeFile(root + QStringLiteral("/etc/passwd"), "phone\n");
+    for (const QString &link : std::as_const(links)) {
+        const QStringList parts = link.split(QStringLiteral(" -> "));
+        QCOMPARE(::symlink(QFile::encodeName(parts.at(1)).constData(),
+                           QFile::encodeName(root + parts.at(0)).constData()),
+                 0);
+    }
+    PhoneRoot::setRoot(root);
+    PhoneRoot::setKernelResolution(kernel);
+
+    const QString host = PhoneRoot::path(phonePath);
+    if (underRoot.isEmpty())
+        QVERIFY2(!QFileInfo::exists(host) && !QDir().mkpath(host), qPrintable(host));
+    else
+        QCOMPARE(host, root + underRoot);
+    const int fd = PhoneRoot::open(root + phonePath, O_RDONLY);
+    QByteArray bytes;
+    if (fd >= 0) {
+        QVERIFY(BoundedRead::readUpTo(fd, 100, &bytes));
+        ::close(fd);
+    }
+    QCOMPARE(bytes, read);
+    QCOMPARE(fd >= 0, !read.isNull());
+    PhoneRoot::setKernelResolution(true);
 }
 
 // On the phone itself the kernel keeps ".." at "/"; the path is passed as it is.
@@ -159,6 +246,41 @@ void TestOutsideFiles::headReadsOnlyRegularFiles()
         QVERIFY(QDir().mkpath(path));
     }
     QCOMPARE(BoundedRead::head(path, 10), expected);
+    if (writer >= 0)
+        ::close(writer);
+}
+
+void TestOutsideFiles::wholeReadsOnlySmallRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("at the bound") << "file" << true;
+    QTest::newRow("over the bound") << "large" << false;
+    QTest::newRow("fifo with writer") << "fifo" << false;
+    QTest::newRow("folder") << "dir" << false;
+}
+
+void TestOutsideFiles::wholeReadsOnlySmallRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("movie.gif"));
+    int writer = -1;
+    if (kind == QLatin1String("file")) {
+        writeFile(path, "0123456789");
+    } else if (kind == QLatin1String("large")) {
+        writeFile(path, "0123456789+");
+    } else if (kind == QLatin1String("fifo")) {
+        QVERIFY(makeFifo(path));
+        writer = ::open(QFile::encodeName(path).constData(), O_RDWR);
+    } else {
+        QVERIFY(QDir().mkpath(path));
+    }
+    const std::optional<QByteArray> bytes = BoundedRead::whole(path, 10);
+    QCOMPARE(bytes.has_value(), read);
+    if (read)
+        QCOMPARE(*bytes, QByteArray("0123456789"));
     if (writer >= 0)
         ::close(writer);
 }
@@ -245,8 +367,28 @@ void TestOutsideFiles::joinReplacesWhateverIsAtTarget()
     }
     QCOMPARE(readFile(precious), QByteArray("precious\n"));
     QCOMPARE(entries(outside), QStringList{QStringLiteral("precious")});
-    // No temporary file stays behind.
-    QCOMPARE(entries(tmp), QStringList{QStringLiteral("AMmenu")});
+    // No temporary file stays behind; the lock file is ours, and stays.
+    QCOMPARE(entries(tmp), (QStringList{QStringLiteral(".lumora.lock"), QStringLiteral("AMmenu")}));
+}
+
+// A writer killed half-way leaves its temporary file in the shared /tmp,
+// which lives in memory: the next join removes it, and only it.
+void TestOutsideFiles::joinRemovesLeftoverTemporaries()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("registry"));
+    writeFile(source, "[s]\n");
+    const QStringList leftovers{".AMmenu.1a2b3c4d.tmp", ".AMmenu.9.tmp"};
+    const QStringList others{".AMmenu.xyz.tmp", ".other.1a2b.tmp", "AMmenu.1a2b.tmp"};
+    for (const QString &name : leftovers + others)
+        writeFile(dir.filePath(name), "[old]\n");
+    QVERIFY(QFile::link(QStringLiteral("nowhere"), dir.filePath(QStringLiteral(".AMmenu.5.tmp"))));
+
+    QVERIFY(JoinedFile::write({source}, dir.filePath(QStringLiteral("AMmenu")), 1024));
+    QStringList expected = others;
+    expected << ".AMmenu.5.tmp" << ".lumora.lock" << "AMmenu" << "registry";
+    expected.sort();
+    QCOMPARE(entries(dir.path()), expected);
 }
 
 // A source one byte past the bound (sparse, so it costs no disk) is left out

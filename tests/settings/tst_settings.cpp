@@ -125,6 +125,13 @@ void tst_Settings::languageFile_data()
         << QByteArray("[OTHER]\nLanguageType = es-es\n") << both << QStringList() << "en-us";
     QTest::newRow("empty LanguageType")
         << QByteArray("[SYS_SYSTEM_SET]\nLanguageType =\n") << both << QStringList() << "en-us";
+    // The language is a name in the languages folder, not a path to any file.
+    QTest::newRow("LanguageType leads out of the folder")
+        << QByteArray("[SYS_SYSTEM_SET]\nLanguageType = ../outside\n")
+        << QStringList{"en-us", "../outside"} << QStringList() << "en-us";
+    QTest::newRow("LanguageType is a path back into the folder")
+        << QByteArray("[SYS_SYSTEM_SET]\nLanguageType = ../languages/es-es\n") << both
+        << QStringList() << "en-us";
     QTest::newRow("LanguageType names a folder")
         << QByteArray("[SYS_SYSTEM_SET]\nLanguageType = de-de\n") << both << QStringList{"de-de"}
         << "en-us";

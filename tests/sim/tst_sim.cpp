@@ -20,11 +20,13 @@
 #include "platform/phone/SimulatedPhone.h"
 #include "sim/PhonePrograms.h"
 #include "sim/PhoneSide.h"
+#include "sim/PhoneSystemFiles.h"
 #include "sim/SimRoot.h"
 
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -260,6 +262,8 @@ private slots:
 
     void launchNamesApplication();
     void copyKeepsLinks();
+    void demoPhoneHasNoLinkToHost();
+    void kernelFilesArePlayed();
 
     void phoneProgramsArePlayed_data();
     void phoneProgramsArePlayed();
@@ -997,8 +1001,8 @@ void TestSim::launchNamesApplication()
     PhoneRoot::setRoot(QString());
 }
 
-// The demo phone's link to the host's memory figures stays a link; a link
-// inside the tree points into the copy, not back to the original.
+// A link with an absolute target stays a link (the phone resolves it inside
+// its root); a link inside the tree points into the copy, not back to the original.
 void TestSim::copyKeepsLinks()
 {
     QTemporaryDir dir;
@@ -1378,6 +1382,63 @@ void TestSim::automaticLockWaitsForUnlockCombination()
              qPrintable(all));
     QCOMPARE(lockAfterUnlock, QStringLiteral("0NO"));
     QVERIFY(all.contains(QLatin1String("keylock: keypad unlocked")));
+}
+
+// Nothing of the demo phone is the PC's: no link anywhere in it.
+void TestSim::demoPhoneHasNoLinkToHost()
+{
+    QDirIterator it(SimRoot::demoPhone(),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    QStringList links;
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().isSymLink())
+            links << it.filePath();
+    }
+    QCOMPARE(links, QStringList());
+}
+
+// The simulated phone plays its kernel's memory report and processor speed:
+// phone-sized figures that move a little, fixed by the phone's state.
+void TestSim::kernelFilesArePlayed()
+{
+    QTemporaryDir root;
+    PhoneRoot::setRoot(root.path());
+    // The figure on line n (from 0) of the memory report.
+    const auto figure = [&](int line) {
+        QFile file(root.path() + QStringLiteral("/proc/meminfo"));
+        if (!file.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        return lines.size() > line ? lines.at(line).simplified().split(' ').value(1).toLongLong()
+                                   : qint64(-1);
+    };
+    const auto memory = [&] { return figure(1) + figure(3); }; // lines 2 and 4
+    const auto speed = [&] {
+        QFile file(root.path() + QStringLiteral("/sys/mpm/op"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    QSet<qint64> figures;
+    for (qint64 second = 0; second < 600; second += 60) {
+        QVERIFY(PhoneSystemFiles::write(1700000000 + second));
+        QVERIFY2(memory() > 8 * 1024 && memory() < 48 * 1024, qPrintable(QString::number(memory())));
+        QVERIFY(figure(12) >= 0 && figure(12) <= 16384); // line 13: the swap
+        QVERIFY(speed().endsWith(" MHz\n"));
+        figures << memory();
+    }
+    QVERIFY2(figures.size() > 1, "the figures never move");
+
+    QString text;
+    QTextStream out(&text);
+    QCOMPARE(Control::run({"state", "MemFree", "999999"}, out, out), 0);
+    QCOMPARE(Control::run({"state", "CpuSpeed", "520"}, out, out), 0);
+    QCOMPARE(memory(), qint64(999999));
+    QCOMPARE(speed(), QByteArray("520 MHz\n"));
+    QVERIFY(PhoneSystemFiles::write(1700000000));
+    QCOMPARE(memory(), qint64(999999));
+    PhoneRoot::setRoot(QString());
 }
 
 int main(int argc, char **argv)

@@ -142,6 +142,7 @@ private slots:
     void concurrentWritersLoseNoKeys_data();
     void concurrentWritersLoseNoKeys();
     void leftoverTemporariesGoAtNextSave();
+    void lockHeldForGoodDoesNotStopSave_data();
     void lockHeldForGoodDoesNotStopSave();
 };
 
@@ -491,9 +492,10 @@ void TestZConfig::missingFileIsNotCreated()
         config.writeEntry("AM", "Walltype", "Animate");
     }
     QCOMPARE(contents(path), QByteArray("[AM]\nWalltype = Animate\n"));
-    // Nothing but the settings file is left in the folder.
-    QCOMPARE(QDir(phone.setupDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"ezx_lumora.cfg"});
+    // Nothing but the settings file (and the saves' lock file) is left in the folder.
+    QCOMPARE(QDir(phone.setupDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                              QDir::Name),
+             (QStringList{".lumora.lock", "ezx_lumora.cfg"}));
 }
 
 // A read-only store ignores changes: they are neither written nor read back.
@@ -884,10 +886,10 @@ void TestZConfig::killedWriterLeavesOldOrNewFile()
 
     // Whatever temporary files the killed saves left, the next save removes.
     const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
-    qInfo("%lld files left behind", qint64(QDir(phone.setupDir()).entryList(all).size() - 2));
+    qInfo("%lld files left behind", qint64(QDir(phone.setupDir()).entryList(all).size() - 3));
     ZConfig(path).writeEntry("AM", "Icons", 1);
     QCOMPARE(QDir(phone.setupDir()).entryList(all, QDir::Name),
-             (QStringList{"ezx_lumora.cfg", "scratch.cfg"}));
+             (QStringList{".lumora.lock", "ezx_lumora.cfg", "scratch.cfg"}));
 }
 
 void TestZConfig::concurrentWritersLoseNoKeys_data()
@@ -962,7 +964,7 @@ void TestZConfig::leftoverTemporariesGoAtNextSave()
 
     ZConfig(path).writeEntry("AM", "Icons", 2);
     QStringList expected = others;
-    expected << "ezx_lumora.cfg";
+    expected << "ezx_lumora.cfg" << ".lumora.lock";
     expected.sort();
     QCOMPARE(QDir(phone.setupDir())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
@@ -970,26 +972,53 @@ void TestZConfig::leftoverTemporariesGoAtNextSave()
     QCOMPARE(ZConfig(path).readNumEntry("AM", "Icons"), 2);
 }
 
-// Someone holding the folder's lock for good delays a save, but does not stop
-// it; without the lock no temporary file can be told from a save in progress,
-// so they are left alone.
+void TestZConfig::lockHeldForGoodDoesNotStopSave_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<bool>("locked");
+    // Anyone who can read the folder can lock it: that lock is not ours.
+    QTest::newRow("the folder") << "folder" << true;
+    QTest::newRow("our lock file") << "lock" << false;
+    QTest::newRow("a lock file others can open") << "shared lock" << false;
+    QTest::newRow("a link at the lock file") << "link" << false;
+}
+
+// Someone holding the lock for good delays a save, but does not stop it;
+// without the lock no temporary file can be told from a save in progress, so
+// they are left alone. Only a lock file nobody else can open is waited for.
 void TestZConfig::lockHeldForGoodDoesNotStopSave()
 {
+    QFETCH(QString, held);
+    QFETCH(bool, locked);
     Phone phone;
     const QString path = phone.settingsPath();
     writeFile(path, "[AM]\nIcons = 1\n");
     const QString temporary = phone.setupDir() + "/.ezx_lumora.cfg.1a2b.tmp";
     writeFile(temporary, "[AM]\nIcons = 0\n");
-    const int folder = ::open(QFile::encodeName(phone.setupDir()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    QVERIFY(folder >= 0);
-    QCOMPARE(::flock(folder, LOCK_EX), 0);
+    const QString lockFile = phone.setupDir() + "/.lumora.lock";
+    const QString elsewhere = phone.setupDir() + "/elsewhere";
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner;
+    if (held == QLatin1String("link")) {
+        QVERIFY(QFile::link(elsewhere, lockFile));
+    } else if (held != QLatin1String("folder")) {
+        writeFile(lockFile, "");
+        QVERIFY(QFile::setPermissions(
+            lockFile, held == QLatin1String("lock") ? own : own | QFile::ReadOther));
+    }
+    const QString holding = held == QLatin1String("folder") ? phone.setupDir() : lockFile;
+    const int fd = ::open(QFile::encodeName(holding).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0 || held == QLatin1String("link"));
+    if (fd >= 0)
+        QCOMPARE(::flock(fd, LOCK_EX), 0);
+
     ZConfigFile::SaveLock::setMaxWaitMs(100);
     ZConfig(path).writeEntry("AM", "Icons", 2);
     ZConfigFile::SaveLock::setMaxWaitMs(5000);
-    ::close(folder);
+    if (fd >= 0)
+        ::close(fd);
     QCOMPARE(ZConfig(path).readNumEntry("AM", "Icons"), 2);
-    QVERIFY(QFileInfo::exists(temporary));
+    QCOMPARE(QFileInfo::exists(temporary), !locked);
+    QVERIFY(!QFileInfo::exists(elsewhere));
 }
 
 QTEST_GUILESS_MAIN(TestZConfig)

@@ -1,0 +1,91 @@
+#include "sim/PhoneSystemFiles.h"
+
+#include "platform/files/PhoneRoot.h"
+#include "platform/files/ZConfigFile.h"
+#include "platform/phone/Clock.h"
+#include "platform/phone/SimulatedPhone.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+const QString MeminfoFile = QStringLiteral("/proc/meminfo");
+const QString OperatingPointFile = QStringLiteral("/sys/mpm/op");
+
+// A 48 MB phone with a swap file on its card.
+constexpr qint64 MemTotal = 49152;
+constexpr qint64 SwapTotal = 16384;
+
+// A slow swing around a middle figure, so that two reads a while apart differ
+// a little, as a running phone's do.
+qint64 swing(qint64 middle, qint64 amplitude, qint64 seconds, double periodSeconds)
+{
+    const double angle = 2 * M_PI * double(seconds % qint64(periodSeconds)) / periodSeconds;
+    return middle + qint64(std::lround(double(amplitude) * std::sin(angle)));
+}
+
+QByteArray line(const char *name, qint64 kilobytes)
+{
+    return QByteArray(name).leftJustified(14, ' ')
+        + QByteArray::number(kilobytes).rightJustified(8, ' ') + " kB\n";
+}
+
+std::optional<qint64> stateFigure(const char *key)
+{
+    bool ok = false;
+    const qint64 value = SimulatedPhone::state(key).toLongLong(&ok);
+    return ok && value >= 0 ? std::optional<qint64>(value) : std::nullopt;
+}
+
+bool writePhoneFile(const QString &phonePath, const QByteArray &bytes)
+{
+    const QString file = PhoneRoot::path(phonePath);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return ZConfigFile::writeAtomically(QFile::encodeName(file), bytes);
+}
+
+} // namespace
+
+PhoneSystemFiles::PhoneSystemFiles(const Clock &clock, QObject *parent)
+    : QObject(parent), m_clock(clock)
+{
+    write(m_clock.now().toSecsSinceEpoch());
+    m_timer.setInterval(RefreshMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { write(m_clock.now().toSecsSinceEpoch()); });
+    m_timer.start();
+}
+
+QByteArray PhoneSystemFiles::meminfo(qint64 seconds, std::optional<qint64> memFreeKb)
+{
+    // The desktop shows MemFree + Cached: a figure of the state is all free.
+    const qint64 free = memFreeKb ? *memFreeKb : swing(4300, 900, seconds, 97);
+    const qint64 cached = memFreeKb ? 0 : swing(14800, 400, seconds, 131);
+    const qint64 swapFree = swing(12100, 300, seconds, 173);
+    return line("MemTotal:", MemTotal) + line("MemFree:", free) + line("Buffers:", 212)
+        + line("Cached:", cached) + line("SwapCached:", 0) + line("Active:", 21344)
+        + line("Inactive:", 9876) + line("HighTotal:", 0) + line("HighFree:", 0)
+        + line("LowTotal:", MemTotal) + line("LowFree:", free) + line("SwapTotal:", SwapTotal)
+        + line("SwapFree:", swapFree) + line("Dirty:", 8) + line("Writeback:", 0)
+        + line("Mapped:", 11920) + line("Slab:", 3104) + line("CommitLimit:", 40960)
+        + line("Committed_AS:", 52212) + line("PageTables:", 412);
+}
+
+QByteArray PhoneSystemFiles::operatingPoint(qint64 seconds, std::optional<qint64> speedMhz)
+{
+    // The phone's power manager steps up now and then.
+    const qint64 mhz = speedMhz ? *speedMhz : (seconds / 30 % 4 == 0 ? 416 : 312);
+    return QByteArray::number(mhz) + " MHz\n";
+}
+
+bool PhoneSystemFiles::write(qint64 seconds)
+{
+    using State = SimulatedPhone::State;
+    const bool memory = writePhoneFile(MeminfoFile, meminfo(seconds, stateFigure(State::MemFree)));
+    const bool speed = writePhoneFile(OperatingPointFile,
+                                      operatingPoint(seconds, stateFigure(State::CpuSpeed)));
+    return memory && speed;
+}

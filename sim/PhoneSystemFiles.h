@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+
+class Clock;
+
+// The phone kernel's files that the desktop's system information reads,
+// played by the simulated phone: /proc/meminfo (in the phone kernel's layout)
+// and /sys/mpm/op, with a phone's figures that move a little over time.
+// The phone's state fixes them: MemFree (kB free as the desktop counts it,
+// free and cached together) and CpuSpeed (MHz), set with `lumoractl state`.
+class PhoneSystemFiles : public QObject
+{
+    Q_OBJECT
+public:
+    // Plays the files from now on, written again every RefreshMs of the phone's clock.
+    explicit PhoneSystemFiles(const Clock &clock, QObject *parent = nullptr);
+
+    static constexpr int RefreshMs = 10000;
+
+    // The files' text at a moment (seconds of the phone's clock): the figures
+    // given, or the moving ones where none is given.
+    static QByteArray meminfo(qint64 seconds, std::optional<qint64> memFreeKb);
+    static QByteArray operatingPoint(qint64 seconds, std::optional<qint64> speedMhz);
+
+    // Writes both files under the phone root for that moment, as the phone's
+    // state has them. False when one could not be written.
+    static bool write(qint64 seconds);
+
+private:
+    const Clock &m_clock;
+    QTimer m_timer;
+};
