@@ -144,7 +144,10 @@ int main(int argc, char **argv)
     QObject::connect(&programs, &PhonePrograms::phoneChanged, &status, &PhoneStatusSource::refresh);
     QObject::connect(&keypad, &PhoneKeypad::unlocked, &status, &PhoneStatusSource::refresh);
     QObject::connect(&phone, &SimulatedPhone::called, &status, &PhoneStatusSource::refresh);
+    QObject::connect(&phone, &SimulatedPhone::themeSetupDone, &programs,
+                     &PhonePrograms::themeSetupDone);
 
+    SimScreen::watchWindows();
     desktopWidget = new ScreenX(QCoreApplication::applicationFilePath(), app, phone, *clock);
     ScreenX *desktop = desktopWidget;
     // The keylock's screen goes away: the desktop under it is drawn again.
