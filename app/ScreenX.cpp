@@ -25,7 +25,6 @@
 #include "settings/Texts.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -279,25 +278,14 @@ void ScreenX::ScreenOptions()
         AnalogClock();
 }
 
-// The platform's way of parking an application at idle: a further event loop,
-// left when the application quits. One is enough; repeated requests while it
-// runs only refresh the screen.
-void ScreenX::runIdleLoop()
-{
-    if (m_app.getAppChannelName() != QLatin1String(OwnChannel) || m_idleLoopDepth > 0)
-        return;
-    ++m_idleLoopDepth;
-    // Quitting the application ends every running loop, this one included.
-    QEventLoop loop(this);
-    loop.exec();
-    --m_idleLoopDepth;
-}
-
+// Back at idle: the application's own event loop is the idle loop. A further
+// loop run from here would sit above whatever loop is below (a dialog's), and
+// that dialog's caller would not go on until the application quits; nor would
+// the slots connected after this one get the signal.
 void ScreenX::Salir()
 {
     m_iconBar.noSelection = 1;
     RecargarIconos();
-    runIdleLoop();
 }
 
 void ScreenX::chLanguage()
@@ -307,7 +295,6 @@ void ScreenX::chLanguage()
     RecargarIconos();
     delete m_softKeyBar;
     buildSoftKeys();
-    runIdleLoop();
 }
 
 void ScreenX::RecargarMenu()

@@ -63,9 +63,6 @@ public:
     QCopChannel *systemListener() const { return m_system; }
     QCopChannel *ownChannelListener() const { return m_ownChannel; }
 
-    // Depth of the nested idle loop run by Salir/chLanguage (0 or 1).
-    int idleLoopDepth() const { return m_idleLoopDepth; }
-
 public slots:
     void LeerDatos();
     void CheckPositions();
@@ -142,7 +139,6 @@ private:
     ZImage *createImage(const QString &name);
     void createListeners();
     void buildSoftKeys(bool withIcons = true);
-    void runIdleLoop();
     // What a repaint of the focused desktop checks, run once the paint is over.
     void afterRepaint();
 
@@ -184,7 +180,6 @@ private:
     QCopChannel *m_system = nullptr;
     QCopChannel *m_ownChannel = nullptr;
 
-    int m_idleLoopDepth = 0;
     // Set when Bluetooth was switched on from here: the next repaint ends the
     // stack's helper process.
     int m_bluetoothStarted = 0;

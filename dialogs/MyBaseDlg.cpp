@@ -3,8 +3,10 @@
 #include "platform/widgets/MainScreen.h"
 #include "platform/widgets/PhoneKeys.h"
 #include "platform/widgets/ZListBox.h"
+#include "platform/widgets/ZPopup.h"
 #include "platform/widgets/ZSoftKey.h"
 #include "settings/Settings.h"
+#include "settings/Texts.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -34,6 +36,11 @@ MyBaseDlg::~MyBaseDlg()
 QString MyBaseDlg::text(const TextSetting &id) const
 {
     return m_context.language.text(id);
+}
+
+void MyBaseDlg::setPopupSoftKeys(ZPopup &popup, const TextSetting &left) const
+{
+    popup.setSoftkeyText(text(left), text(Texts::Common::MenuCancel));
 }
 
 void MyBaseDlg::reloadLanguage()

@@ -7,6 +7,7 @@
 
 class QEventLoop;
 class ZListBox;
+class ZPopup;
 class ZSoftKey;
 struct TextSetting;
 
@@ -75,6 +76,10 @@ protected:
     // (a SLOT() text; null for none).
     ZSoftKey *setUpSoftKeys(const QString &left, const char *leftSlot, const QString &right,
                             const char *rightSlot);
+
+    // A platform popup opened from the dialog: its soft keys read the left
+    // text and Cancel in the dialog's language, like every other soft key.
+    void setPopupSoftKeys(ZPopup &popup, const TextSetting &left) const;
 
     // Picks the language file again (after the phone's language changed).
     void reloadLanguage();

@@ -50,6 +50,8 @@ void ZScreen::slot_cancel()
     if (m_state.screenListLevel == 1) {
         m_state.screenListLevel = 0;
         CargarBrowser();
+        // Back on the row the sub-list came from, not on the theme row.
+        m_list->setCurrentItem(IconBar);
         return;
     }
     reject();
@@ -115,6 +117,7 @@ void ZScreen::choose(const ScreenChoice &choice)
     const int preselected = choice.preselectedRow(ZConfig(Settings::settingsPath(), false));
     ZSingleSelectDlg popup(choice.titleText(context().language), QString(), nullptr,
                            "ZSingleSelectDlg", true, 0, 0);
+    setPopupSoftKeys(popup, Texts::Common::MenuSelect);
     popup.addItemsList(choice.rowTexts(context().language));
     if (preselected >= 0)
         popup.getListBox()->checkItem(preselected, true);

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryFile>
 
 namespace {
@@ -70,9 +71,22 @@ QString readText(const ZConfig &store, const QString &group, const QString &key)
     return store.readEntry(group, key, QString());
 }
 
+// The icon-bar programs that are really stored: slots 1, 2, ... as far as the
+// PROGRAMS group holds them, fewer when AM/Icons says so. A count that is no
+// number, or negative, or beyond the stored slots, neither hides programs nor
+// makes up empty ones, and the work stays bounded by what the file holds.
 int programCount(const ZConfig &settings)
 {
-    return settings.readNumEntry(Am::Group, Am::Icons.key, 0);
+    QStringList keys;
+    settings.getKeyList(Programs::Group, keys);
+    const QSet<QString> present(keys.cbegin(), keys.cend());
+    int stored = 0;
+    while (present.contains(ProgramKey::exec(stored + 1))
+           || present.contains(ProgramKey::name(stored + 1))
+           || present.contains(ProgramKey::icon(stored + 1)))
+        ++stored;
+    const int icons = settings.readNumEntry(Am::Group, Am::Icons.key, -1);
+    return icons < 0 ? stored : qMin(icons, stored);
 }
 
 // The settings file copied to "/tmp/ezx_lumora.cfg" in-process. Whatever
@@ -222,6 +236,7 @@ void ZSettings::CargarSoftKeys()
 
 void ZSettings::AgregarApp()
 {
+    m_returnRow = m_list->currentItem();
     m_state.settingsMode = Mode::AddApp;
     CargarSoftKeys();
     CargarApps();
@@ -321,6 +336,7 @@ void ZSettings::brClicked()
         const int g = m_list->currentItem();
         if (g < 0)
             return;
+        m_returnRow = g;
         CargarApps();
         m_state.settingsMode = Mode::Apps;
         m_state.editedButton = g + 1;
@@ -347,6 +363,7 @@ void ZSettings::BorrarApp()
     if (n <= MinPrograms) {
         ZMessageDlg message(text(T::Error1), text(T::Error2), ZMessageDlg::Error, 0, nullptr,
                             "ZMessageDlg", true);
+        message.setSoftkeyText(text(Texts::Common::MenuAccept), QString());
         message.exec();
         return;
     }
@@ -377,8 +394,11 @@ void ZSettings::BorrarApp()
 
 void ZSettings::slot_cancel()
 {
+    // The list comes back with the cursor on the row the user came from.
+    int row = m_returnRow;
     switch (m_state.settingsMode) {
     case Mode::Reorder: {
+        row = m_list->currentItem();
         ZConfig settings(Settings::settingsPath());
         const int n = programCount(settings);
         const QString &g = Programs::Group;
@@ -404,4 +424,5 @@ void ZSettings::slot_cancel()
     m_state.settingsMode = Mode::Browser;
     CargarSoftKeys();
     CargarBrowser();
+    m_list->setCurrentItem(row);
 }

@@ -53,6 +53,8 @@ private:
 
     EditorState &m_state;
     int m_pickedRow = -1;
+    // The list's row when the user left it for a chooser.
+    int m_returnRow = 0;
     myListBox *m_list = nullptr;
     ZSoftKey *m_softKeys = nullptr;
     QPointer<ZOptionsMenu> m_menu;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -92,7 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             group = candidate;
     }
     const QString key = keys.at((pick >> 6) % keys.size());
-    const QString value = QStringLiteral("fuzz %1").arg(size);
+    // Part of the input too: line breaks, blanks, quotes and backslashes in a
+    // value must come back as written.
+    const QString value = QStringLiteral("fuzz %1 ").arg(size)
+                          + QString::fromUtf8(reinterpret_cast<const char *>(data),
+                                              qsizetype(std::min<size_t>(size, 24)));
     {
         ZConfig config(path);
         config.writeEntry(group, key, value);

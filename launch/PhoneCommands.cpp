@@ -39,8 +39,7 @@ QList<Command> all()
             Command::PidHeader,           Command::PhonePid,
             Command::KillBluetooth,       Command::KillAddressBook,
             Command::KillRockboxPortrait, Command::KillRockboxLandscape,
-            Command::RemoveBluetoothMarker, Command::ThemeSetup,
-            Command::CopySettings,        Command::RemoveSettingsCopy};
+            Command::RemoveBluetoothMarker};
 }
 
 QString killedProcess(Command command)
@@ -76,12 +75,6 @@ QString text(Command command)
         return killAll(killedProcess(command));
     case Command::RemoveBluetoothMarker:
         return QStringLiteral("rm ") + ShellRunner::quote(Settings::bluetoothMarker());
-    case Command::ThemeSetup: return phoneFile(QStringLiteral("/usr/SYSqtapp/systemsetup/themesetup"));
-    case Command::CopySettings:
-        return QStringLiteral("cp ") + ShellRunner::quote(Settings::settingsPath()) + QLatin1Char(' ')
-               + ShellRunner::quote(Settings::settingsCopyPath());
-    case Command::RemoveSettingsCopy:
-        return QStringLiteral("rm ") + ShellRunner::quote(Settings::settingsCopyPath());
     }
     return QString();
 }
@@ -111,8 +104,5 @@ void killRockbox()
 }
 
 void removeBluetoothMarker() { run(Command::RemoveBluetoothMarker); }
-void runThemeSetup() { run(Command::ThemeSetup); }
-void copySettings() { run(Command::CopySettings); }
-void removeSettingsCopy() { run(Command::RemoveSettingsCopy); }
 
 } // namespace PhoneCommands

@@ -24,9 +24,6 @@ enum class Command {
     KillRockboxPortrait,
     KillRockboxLandscape,
     RemoveBluetoothMarker,
-    ThemeSetup,
-    CopySettings,
-    RemoveSettingsCopy,
 };
 
 QList<Command> all();
@@ -54,11 +51,5 @@ void killAddressBook();
 void killRockbox();
 
 void removeBluetoothMarker();
-
-// The theme set-up program, waited for.
-void runThemeSetup();
-// The temporary copy of the settings file used while reordering programs.
-void copySettings();
-void removeSettingsCopy();
 
 } // namespace PhoneCommands

@@ -15,7 +15,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDataStream>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -84,32 +83,6 @@ std::optional<qint32> number(const QString &text)
     return qint32(quint32(value));
 }
 
-// What lies at a queue file, to tell afterwards what ZMsg did with it: an
-// emptied stale file written again can end at its old size, but not at its
-// old modification time.
-struct QueueFileState
-{
-    bool plain = false;
-    qint64 size = -1;
-    QDateTime modified;
-
-    static QueueFileState of(const QString &path)
-    {
-        const QFileInfo info(path);
-        QueueFileState state;
-        state.plain = info.isFile() && !info.isSymLink();
-        if (state.plain) {
-            state.size = info.size();
-            state.modified = info.lastModified();
-        }
-        return state;
-    }
-    bool operator==(const QueueFileState &o) const
-    {
-        return plain == o.plain && size == o.size && modified == o.modified;
-    }
-};
-
 // A blocking call on the connection the message went out on: when it returns,
 // everything sent before it has reached the bus.
 void flushBus()
@@ -146,7 +119,6 @@ int sendMessage(Context &c, const QByteArray &channel, const QByteArray &message
     // The phone always has its /tmp; a bare phone root may not.
     if (queued)
         QDir().mkpath(PhoneRoot::path(QStringLiteral("/tmp")));
-    const QueueFileState before = queued ? QueueFileState::of(queueFile) : QueueFileState();
 
     ZMsg msg(channel, message);
     msg.writeRawData(payload.constData(), int(payload.size()));
@@ -155,19 +127,24 @@ int sendMessage(Context &c, const QByteArray &channel, const QByteArray &message
 
     const QString what = QString::fromUtf8(channel) + QLatin1Char(' ')
                          + MessageText::describe(message, payload);
+    switch (msg.outcome()) {
+    case ZMsg::Outcome::Queued:
+        c.out << "queued " << what << "\n  in " << queueFile << " (nobody listens on " << channel
+              << ")\n";
+        return 0;
+    case ZMsg::Outcome::Dropped:
+        c.err << "lumoractl: dropped: " << what << "\n  (queue file " << queueFile
+              << " is locked by another process)\n";
+        return 1;
+    case ZMsg::Outcome::NotSent:
+        c.err << "lumoractl: not sent: " << what << '\n';
+        return 1;
+    case ZMsg::Outcome::Sent:
+        break;
+    }
     if (queued && !listened) {
-        const QueueFileState after = QueueFileState::of(queueFile);
-        if (after.plain && !(after == before)) {
-            c.out << "queued " << what << "\n  in " << queueFile << " (nobody listens on "
-                  << channel << ")\n";
-            return 0;
-        }
-        if (after.plain) {
-            c.err << "lumoractl: dropped: " << what << "\n  (queue file " << queueFile
-                  << " is locked by another process)\n";
-            return 1;
-        }
-        c.err << "lumoractl: cannot queue in " << queueFile << " (not a plain file), sent instead\n";
+        c.err << "lumoractl: cannot queue in " << queueFile
+              << " (not a plain file of its own), sent instead\n";
     }
     c.out << "sent " << what << '\n';
     if (!listened)

@@ -7,6 +7,10 @@ namespace MessageText {
 
 namespace {
 
+// More would make one console line of megabytes, which a slow terminal takes
+// seconds to show while the simulator waits.
+constexpr qsizetype ShownBytes = 32;
+
 QString ints(PayloadReader &in, int count, bool firstIsKey = false)
 {
     QStringList parts;
@@ -23,7 +27,11 @@ QString hex(const QByteArray &data)
 {
     if (data.isEmpty())
         return QStringLiteral("no data");
-    return QString::fromLatin1(data.toHex(' '));
+    if (data.size() <= ShownBytes)
+        return QString::fromLatin1(data.toHex(' '));
+    return QStringLiteral("%1 bytes: %2 …")
+        .arg(data.size())
+        .arg(QString::fromLatin1(data.first(ShownBytes).toHex(' ')));
 }
 
 QString describe(const QByteArray &message, const QByteArray &data)

@@ -9,7 +9,8 @@ namespace MessageText {
 
 QString describe(const QByteArray &message, const QByteArray &data);
 
-// Data bytes as "6a ff 76 18 ..." ("no data" when empty).
+// Data bytes as "6a ff 76 18" ("no data" when empty); a long payload as its
+// size and its first bytes: "4194304 bytes: 00 01 02 …".
 QString hex(const QByteArray &data);
 
 } // namespace MessageText

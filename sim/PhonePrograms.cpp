@@ -17,8 +17,8 @@ using PhoneCommands::Command;
 
 namespace {
 
-// The largest settings file the simulated "cp" copies.
-constexpr qint64 MaxCopyBytes = 1 << 20;
+// The most of /tmp/pid the simulated shell reads back.
+constexpr qint64 MaxPidFileBytes = 1 << 20;
 
 // Replaces a file of the phone's shared /tmp: whatever was there (a symlink
 // included) goes, and the new file is created afresh, so nothing is ever
@@ -84,15 +84,6 @@ int PhonePrograms::run(const QString &command)
         remove(PhonePath::BluetoothMarker);
         emit phoneChanged();
         break;
-    case Command::ThemeSetup:
-        switchTheme();
-        break;
-    case Command::CopySettings:
-        copySettings();
-        break;
-    case Command::RemoveSettingsCopy:
-        remove(PhonePath::SettingsCopy);
-        break;
     }
     return 0;
 }
@@ -126,18 +117,14 @@ void PhonePrograms::killAll(const QString &process)
     say(QStringLiteral("killall ends %1").arg(process));
 }
 
-// The theme set-up of the simulated phone moves on to the next theme and
-// tells the desktop.
-void PhonePrograms::switchTheme()
+void PhonePrograms::themeSetupDone(const QString &theme, const QString &error)
 {
-    QString error;
-    const QString next = SimulatedPhone::switchTheme(&error);
-    if (next.isEmpty()) {
+    if (theme.isEmpty()) {
         say(QStringLiteral("themesetup: ") + error);
         return;
     }
     QCopChannel::send(m_desktopChannel, "signalThemeChange()");
-    say(QStringLiteral("themesetup switches the theme to %1").arg(next));
+    say(QStringLiteral("themesetup switches the theme to %1").arg(theme));
 }
 
 void PhonePrograms::writePidFile(bool header)
@@ -147,7 +134,8 @@ void PhonePrograms::writePidFile(bool header)
     if (header)
         bytes = "[LUMORA]\n";
     else
-        bytes = BoundedRead::head(file, MaxCopyBytes) + "PID = " + QByteArray::number(PhoneApplicationPid) + '\n';
+        bytes = BoundedRead::head(file, MaxPidFileBytes) + "PID = "
+                + QByteArray::number(PhoneApplicationPid) + '\n';
     if (!replaceFile(file, bytes)) {
         say(QStringLiteral("cannot write %1").arg(PhonePath::Pid));
         return;
@@ -156,20 +144,6 @@ void PhonePrograms::writePidFile(bool header)
                : QStringLiteral("ps finds the phone application, pid %1, written to %2")
                      .arg(PhoneApplicationPid)
                      .arg(PhonePath::Pid));
-}
-
-void PhonePrograms::copySettings()
-{
-    const QString from = Settings::settingsPath();
-    if (!QFileInfo(from).isFile()) {
-        say(QStringLiteral("cp: %1 is missing").arg(PhonePath::Settings));
-        return;
-    }
-    if (!replaceFile(Settings::settingsCopyPath(), BoundedRead::head(from, MaxCopyBytes))) {
-        say(QStringLiteral("cp: cannot write %1").arg(PhonePath::SettingsCopy));
-        return;
-    }
-    say(QStringLiteral("cp copies %1 to %2").arg(PhonePath::Settings, PhonePath::SettingsCopy));
 }
 
 void PhonePrograms::remove(const QString &phonePath)

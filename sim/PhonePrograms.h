@@ -16,12 +16,17 @@ public:
     // What the simulated "ps" reports for the phone application.
     static constexpr int PhoneApplicationPid = 412;
 
-    // desktopChannel: where the theme set-up announces a new theme.
+    // desktopChannel: where the theme program announces a new theme.
     explicit PhonePrograms(const QByteArray &desktopChannel, QObject *parent = nullptr);
 
     // 0 for a command that was played, 127 (the shell's "not found") for any
     // other text, which is only printed.
     int run(const QString &command) override;
+
+public slots:
+    // The phone's theme program has ended (SimulatedPhone::themeSetupDone):
+    // like the phone's own, it tells the desktop about a new theme.
+    void themeSetupDone(const QString &theme, const QString &error);
 
 signals:
     void line(const QString &text);
@@ -33,9 +38,7 @@ private:
     void toggleFlash();
     void lockKeypad();
     void killAll(const QString &process);
-    void switchTheme();
     void writePidFile(bool header);
-    void copySettings();
     void remove(const QString &phonePath);
 
     QByteArray m_desktopChannel;

@@ -201,7 +201,10 @@ int main(int argc, char **argv)
     QObject::connect(&programs, &PhonePrograms::phoneChanged, &status, &PhoneStatusSource::refresh);
     QObject::connect(&keypad, &PhoneKeypad::unlocked, &status, &PhoneStatusSource::refresh);
     QObject::connect(&phone, &SimulatedPhone::called, &status, &PhoneStatusSource::refresh);
+    QObject::connect(&phone, &SimulatedPhone::themeSetupDone, &programs,
+                     &PhonePrograms::themeSetupDone);
 
+    SimScreen::watchWindows();
     const QString dataFolder = Installation::dataFolder(AppFile::LanguagesFolder);
     desktopWidget = new ScreenX(dataFolder + QStringLiteral("lumora-sim"), app, phone, *clock);
     ScreenX *desktop = desktopWidget;

@@ -5,10 +5,13 @@
 #include "platform/widgets/ZWidgetDump.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace SimScreen {
 
@@ -23,9 +26,45 @@ bool isInside(const QObject *object, const QObject *ancestor)
     return false;
 }
 
-// The application's other visible windows: full-screen dialogs first, then
-// popups, each group in creation order. An options menu of a window is
-// part of that window's dump already.
+// Notes the moment each window came to the front (shown or activated): the
+// window system keeps the stacking order to itself, and the application's
+// list of windows has none.
+class WindowOrder : public QObject
+{
+public:
+    static WindowOrder &instance()
+    {
+        static WindowOrder *order = new WindowOrder(qApp);
+        return *order;
+    }
+    quint64 stamp(const QWidget *window) const { return m_stamps.value(window); }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::Hide)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (!widget || !widget->isWindow())
+            return false;
+        if (type == QEvent::Hide)
+            m_stamps.remove(widget);
+        else
+            m_stamps.insert(widget, ++m_last);
+        return false;
+    }
+
+private:
+    explicit WindowOrder(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+    QHash<const QWidget *, quint64> m_stamps;
+    quint64 m_last = 0;
+};
+
+// The application's other visible windows from the bottom up: full-screen
+// dialogs first, then popups, each group in the order they came to the
+// front. An options menu of a window is part of that window's dump already.
 QList<QWidget *> otherWindows(const ZMainWidget *desktop)
 {
     QList<QWidget *> dialogs;
@@ -39,6 +78,12 @@ QList<QWidget *> otherWindows(const ZMainWidget *desktop)
         else
             popups.append(window);
     }
+    const WindowOrder &order = WindowOrder::instance();
+    const auto below = [&order](const QWidget *a, const QWidget *b) {
+        return order.stamp(a) < order.stamp(b);
+    };
+    std::stable_sort(dialogs.begin(), dialogs.end(), below);
+    std::stable_sort(popups.begin(), popups.end(), below);
     return dialogs + popups;
 }
 
@@ -88,6 +133,11 @@ QList<ZWidgetDump::Entry> popupEntries(const QWidget *popup, const ZMainWidget *
 }
 
 } // namespace
+
+void watchWindows()
+{
+    WindowOrder::instance();
+}
 
 QImage capture(ZMainWidget *desktop)
 {

@@ -9,8 +9,12 @@ class ZMainWidget;
 // dialog drawn over it where it sits, and the elements of all of them.
 namespace SimScreen {
 
+// From now on, notes which window is in front of which; call it before the
+// first window shows.
+void watchWindows();
+
 // The desktop's window size, with the visible top-level windows of the
-// application painted over it in stacking order (dialogs, then popups).
+// application painted over it in stacking order (dialogs, then popups), the one in front last.
 QImage capture(ZMainWidget *desktop);
 
 // One JSON object per element: {"window", "name", "x", "y", "w", "h",

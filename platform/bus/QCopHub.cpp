@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QPointer>
+#include <QThread>
 
 namespace {
 
@@ -43,6 +44,8 @@ QCopHub::QCopHub()
     , m_bus(QCoreApplication::instance() ? QDBusConnection::sessionBus()
                                          : QDBusConnection(QString()))
 {
+    m_waiting.setInterval(0);
+    connect(&m_waiting, &QTimer::timeout, this, &QCopHub::deliverQueue);
     if (hasBus()) {
         m_bus.connect(QString(), QLatin1String(ObjectPath), QLatin1String(Interface),
                       QLatin1String(Signal), this, SLOT(onBusMessage(QDBusMessage)));
@@ -132,7 +135,7 @@ bool QCopHub::send(const QByteArray &channel, const QByteArray &message, const Q
         this,
         [self, channel, message, data] {
             if (self)
-                self->deliver(channel, message, data);
+                self->enqueue(channel, message, data);
         },
         Qt::QueuedConnection);
 
@@ -182,5 +185,33 @@ void QCopHub::onBusMessage(const QDBusMessage &message)
             channels.append(it.key());
     }
     for (const QByteArray &channel : channels)
-        deliver(channel, name, data);
+        enqueue(channel, name, data);
+}
+
+// A listener that lets pending events run ("processEvents") would otherwise
+// get the next message inside its handling of this one, and under a burst the
+// nesting would grow with the backlog until the stack runs out. A nested event
+// loop is a new level: a dialog opened by a listener still gets its messages.
+void QCopHub::enqueue(const QByteArray &channel, const QByteArray &message,
+                      const QByteArray &data)
+{
+    m_queue.push_back({channel, message, data});
+    deliverQueue();
+    if (!m_queue.empty())
+        m_waiting.start();
+}
+
+void QCopHub::deliverQueue()
+{
+    const int level = QThread::currentThread()->loopLevel();
+    if (m_deliveringLevels.contains(level))
+        return;
+    m_deliveringLevels.append(level);
+    while (!m_queue.empty()) {
+        const Message next = std::move(m_queue.front());
+        m_queue.pop_front();
+        deliver(next.channel, next.message, next.data);
+    }
+    m_deliveringLevels.removeLast();
+    m_waiting.stop();
 }

@@ -65,9 +65,11 @@ struct ZMsg::Private
     QByteArray message;
     bool local = false;
     QBuffer *buffer = nullptr;
+    Outcome outcome = Outcome::NotSent;
 
-    enum class QueueResult { Done, Deliver };
-    QueueResult queue(const QByteArray &data) const;
+    // Queued or Dropped when the queue file took care of it, else Sent: the
+    // message is for the bus.
+    Outcome queue(const QByteArray &data) const;
 };
 
 ZMsg::ZMsg(const QByteArray &channel, const QByteArray &message, bool local)
@@ -96,29 +98,34 @@ void ZMsg::send()
         return;
     const QByteArray data = d->buffer->data();
     if (d->channel.startsWith(QueuedPrefix)
-        && isSafeQueueName(d->channel.mid(QueuedPrefixLength))
-        && d->queue(data) == Private::QueueResult::Done) {
-        return;
+        && isSafeQueueName(d->channel.mid(QueuedPrefixLength))) {
+        d->outcome = d->queue(data);
+        if (d->outcome != Outcome::Sent)
+            return;
     }
-    if (d->local)
-        QCopChannel::sendLocally(d->channel, d->message, data);
-    else
-        QCopChannel::send(d->channel, d->message, data);
+    const bool sent = d->local ? QCopChannel::sendLocally(d->channel, d->message, data)
+                               : QCopChannel::send(d->channel, d->message, data);
+    d->outcome = sent ? Outcome::Sent : Outcome::NotSent;
+}
+
+ZMsg::Outcome ZMsg::outcome() const
+{
+    return d->outcome;
 }
 
 // While the application is not running its messages wait in the queue file.
 // The lock is only tried: a reader holding it means the message is dropped,
 // which never blocks the desktop.
-ZMsg::Private::QueueResult ZMsg::Private::queue(const QByteArray &data) const
+ZMsg::Outcome ZMsg::Private::queue(const QByteArray &data) const
 {
     const QByteArray path = QFile::encodeName(PhoneRoot::path(QStringLiteral("/tmp/qcop-msg-")))
         + channel.mid(QueuedPrefixLength);
     const int fd = openQueueFile(path);
     if (fd < 0)
-        return QueueResult::Deliver;
+        return Outcome::Sent;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        return QueueResult::Done;
+        return Outcome::Dropped;
     }
 
     struct stat status;
@@ -134,10 +141,10 @@ ZMsg::Private::QueueResult ZMsg::Private::queue(const QByteArray &data) const
         BoundedRead::writeAll(fd, record.constData(), record.size());
         ::flock(fd, LOCK_UN);
         ::close(fd);
-        return QueueResult::Done;
+        return Outcome::Queued;
     }
     ::flock(fd, LOCK_UN);
     ::close(fd);
     ::unlink(path.constData());
-    return QueueResult::Deliver;
+    return Outcome::Sent;
 }

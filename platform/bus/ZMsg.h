@@ -20,6 +20,11 @@ public:
 
     void send();
 
+    // What send() did with the message: refused, sent on the bus, appended to
+    // the queue file, or dropped because a reader held the queue file's lock.
+    enum class Outcome { NotSent, Sent, Queued, Dropped };
+    Outcome outcome() const;
+
 private:
     struct Private;
     Private *d;

@@ -114,7 +114,9 @@ QString SimulatedPhone::themeValue(int element)
 void SimulatedPhone::runThemeSetup()
 {
     record(QStringLiteral("SETUP_THEME: /usr/SYSqtapp/systemsetup/themesetup"));
-    switchTheme();
+    QString error;
+    const QString theme = switchTheme(&error);
+    emit themeSetupDone(theme, error);
 }
 
 const QString SimulatedPhone::ThemeFolder = QStringLiteral("/usr/theme");

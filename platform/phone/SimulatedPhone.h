@@ -59,7 +59,8 @@ public:
     int alertStyle() override;
     void setActiveAlertStyle(int style) override;
     QString themeValue(int element) override;
-    // Plays the person's choice in the theme program (switchTheme()).
+    // Plays the person's choice in the theme program (switchTheme()), then
+    // says how it went (themeSetupDone).
     void runThemeSetup() override;
     int keypadLockStatus() override;
     int phoneInCall() override;
@@ -77,6 +78,8 @@ public:
 
 signals:
     void called(const QString &call);
+    // The theme program has ended: the new theme, or "" and why not.
+    void themeSetupDone(const QString &theme, const QString &error);
 
 private:
     void record(const QString &call);

@@ -13,6 +13,60 @@ inline bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
+bool isQuoted(QByteArrayView value)
+{
+    return value.size() >= 2 && value.front() == '"' && value.back() == '"';
+}
+
+// A value that a plain "key = value" line would not give back as it is.
+bool needsQuotes(const QByteArray &value)
+{
+    if (value.isEmpty())
+        return false;
+    return value.contains('\n') || value.contains('\r') || isBlank(value.front())
+           || isBlank(value.back()) || isQuoted(value);
+}
+
+QByteArray quoted(const QByteArray &value)
+{
+    if (!needsQuotes(value))
+        return value;
+    QByteArray out;
+    out.reserve(value.size() + 8);
+    out += '"';
+    for (const char c : value) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    out += '"';
+    return out;
+}
+
+// The text between the quotes; an escape other than \\, \n and \r stays as written.
+QByteArray unquoted(QByteArrayView value)
+{
+    const QByteArrayView inner = value.sliced(1, value.size() - 2);
+    QByteArray out;
+    out.reserve(inner.size());
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const char c = inner.at(i);
+        const char next = i + 1 < inner.size() ? inner.at(i + 1) : '\0';
+        if (c == '\\' && (next == '\\' || next == 'n' || next == 'r')) {
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : '\\';
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 IniDocument::IniDocument(const QByteArray &bytes)
@@ -100,8 +154,14 @@ void IniDocument::index()
                         qsizetype valueStart = eq + 1;
                         while (valueStart < e && isBlank(d[valueStart]))
                             ++valueStart;
+                        qint32 quotedIndex = -1;
+                        if (isQuoted(view(valueStart, e))) {
+                            quotedIndex = qint32(m_unquoted.size());
+                            m_unquoted.append(unquoted(view(valueStart, e)));
+                        }
                         m_entries.append(Entry{qint32(pos), qint32(next), qint32(eq), qint32(s),
-                                               qint32(keyEnd), qint32(valueStart), qint32(e)});
+                                               qint32(keyEnd), qint32(valueStart), qint32(e),
+                                               quotedIndex});
                         m_groups[m_sectionGroup.at(section)].insertAt = qint32(next);
                     }
                 }
@@ -141,7 +201,7 @@ bool IniDocument::find(QByteArrayView group, QByteArrayView key, QByteArrayView 
     if (i < 0)
         return false;
     const Entry &e = m_entries.at(i);
-    *value = view(e.valueStart, e.valueEnd);
+    *value = e.quoted >= 0 ? QByteArrayView(m_unquoted.at(e.quoted)) : view(e.valueStart, e.valueEnd);
     return true;
 }
 
@@ -177,7 +237,7 @@ QByteArray IniDocument::rewrittenLine(const Entry &e, const QByteArray &value) c
     // "key =" with nothing after it: keep the spacing style of "key = value".
     if (e.valueStart == e.valueEnd && e.valueStart == e.eq + 1 && e.eq > e.keyEnd)
         line += ' ';
-    line += value;
+    line += quoted(value);
     line += view(e.valueEnd, e.next);
     return line;
 }
@@ -203,7 +263,7 @@ QByteArray IniDocument::applied(const QVector<Edit> &edits) const
                 continue;
             if (!newGroupBodies.contains(edit.group))
                 newGroups.append(edit.group);
-            newGroupBodies[edit.group] += edit.key + " = " + edit.value + m_eol;
+            newGroupBodies[edit.group] += edit.key + " = " + quoted(edit.value) + m_eol;
             continue;
         }
         if (edit.remove) {
@@ -223,7 +283,7 @@ QByteArray IniDocument::applied(const QVector<Edit> &edits) const
             pieces.append(Piece{entry.lineStart, entry.next, i, rewrittenLine(entry, edit.value)});
         } else {
             const qsizetype at = m_groups.at(group).insertAt;
-            pieces.append(Piece{at, at, i, edit.key + " = " + edit.value + m_eol});
+            pieces.append(Piece{at, at, i, edit.key + " = " + quoted(edit.value) + m_eol});
         }
     }
 

@@ -16,6 +16,11 @@
 //   the name is what lies between them, taken exactly (case and blanks kept);
 // - an entry is a line with '=' whose key (text before the first '=', trimmed)
 //   is not empty; the value is the rest, trimmed of blanks (CR of CRLF too);
+// - a value in double quotes ("...", quotes at both ends) is taken from
+//   between them, with \\, \n and \r read as a backslash, LF and CR; this is
+//   how a value that a plain line would change is written: one with a line
+//   break, blanks at either end, or quotes at both ends. Every other value is
+//   written and read as it stands;
 // - lines starting with '#' or ';', blank lines and anything else are kept
 //   as they are but mean nothing;
 // - entries before the first header, or after a broken header such as
@@ -33,7 +38,7 @@ public:
     {
         QByteArray group; // UTF-8
         QByteArray key;   // UTF-8
-        QByteArray value; // UTF-8, single line, already trimmed
+        QByteArray value; // UTF-8, as it is to read back
         bool remove = false;
     };
 
@@ -44,7 +49,8 @@ public:
     // Unique to this parse within the process (never 0).
     quint64 serial() const { return m_serial; }
 
-    // False when the group or key is missing.
+    // False when the group or key is missing. The value is valid as long as
+    // the document.
     bool find(QByteArrayView group, QByteArrayView key, QByteArrayView *value) const;
     bool hasGroup(QByteArrayView group) const { return groupOf(group) >= 0; }
     QStringList groupNames() const;
@@ -68,6 +74,7 @@ private:
         qint32 keyEnd;
         qint32 valueStart;
         qint32 valueEnd;
+        qint32 quoted; // index in m_unquoted of the value read from quotes, or -1
     };
     // One "[Group]" header and the entries below it, up to the next header.
     struct Section
@@ -106,4 +113,5 @@ private:
     QVector<Section> m_sections;
     QVector<qint32> m_sectionGroup;       // per section: its group
     QVector<Entry> m_entries;             // file order
+    QVector<QByteArray> m_unquoted;       // values written in quotes, as read
 };

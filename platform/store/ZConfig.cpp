@@ -66,25 +66,6 @@ bool isValidKey(const QByteArray &key)
     return key.front() != '[' && key.front() != '#' && key.front() != ';';
 }
 
-// A value is one line of text, read back trimmed; store it in that form so
-// that this store reads what any later store will read. A line break from
-// outside (a file name, a program name) must not be able to start a new entry
-// or group, so it becomes a blank.
-QByteArray storableValue(QString value)
-{
-    value.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QByteArray bytes = value.toUtf8();
-    qsizetype s = 0;
-    qsizetype e = bytes.size();
-    while (s < e && isBlank(bytes.at(s)))
-        ++s;
-    while (e > s && isBlank(bytes.at(e - 1)))
-        --e;
-    return (s == 0 && e == bytes.size()) ? bytes : bytes.mid(s, e - s);
-}
-
 } // namespace
 
 struct ZConfig::Private
@@ -186,7 +167,7 @@ QStringList ZConfig::readListEntry(const QString &group, const QString &key, QCh
 
 void ZConfig::writeEntry(const QString &group, const QString &key, const QString &value)
 {
-    d->record(group, key, false, storableValue(value));
+    d->record(group, key, false, value.toUtf8());
 }
 
 void ZConfig::writeEntry(const QString &group, const QString &key, int value)

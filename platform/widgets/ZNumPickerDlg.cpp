@@ -95,13 +95,16 @@ void ZNumModule::keyPressEvent(QKeyEvent *event)
         if (next >= m_min && next <= m_max)
             change(int(next));
     } else if (key >= PhoneKey::Digit0 && key <= PhoneKey::Digit9) {
-        QString typed = m_typed + QChar(key);
+        m_typed += QChar(key);
         bool ok = false;
-        const qint64 number = typed.toLongLong(&ok);
-        if (!ok || number > m_max)
-            typed = QString(QChar(key));
-        m_typed = typed;
-        change(m_typed.toInt());
+        const qint64 number = m_typed.toLongLong(&ok);
+        if (!ok || number > m_max) {
+            // As far as the number goes; the next digit starts a new one.
+            m_typed.clear();
+            change(m_max);
+        } else {
+            change(int(number));
+        }
     } else if (key == PhoneKey::Clear && !m_typed.isEmpty()) {
         m_typed.chop(1);
         change(m_typed.isEmpty() ? m_min : m_typed.toInt());

@@ -7,10 +7,11 @@
 class ZLabel;
 
 // A number between a minimum and a maximum, with a label beside it. Up and
-// Down step it by one within the bounds; digits type a number (a digit that
-// would go past the maximum starts a new number); the clear key takes the
-// last typed digit back. A start value outside the bounds is shown and given
-// back at the nearest bound, so only a number within them can be confirmed.
+// Down step it by one within the bounds; digits type a number (one that would
+// go past the maximum gives the maximum, and the next digit starts a new
+// number); the clear key takes the last typed digit back. A start value
+// outside the bounds is shown and given back at the nearest bound, so only a
+// number within them can be confirmed.
 class ZNumModule : public QWidget
 {
     Q_OBJECT

@@ -3,6 +3,9 @@
 #include "TestBus.h"
 
 #include "dialogs/MyBaseDlg.h"
+#include "dialogs/MyMenu.h"
+#include "dialogs/ZScreen.h"
+#include "settings/Texts.h"
 #include "platform/bus/QCopChannel.h"
 #include "platform/phone/ShellRunner.h"
 #include "platform/widgets/ZImage.h"
@@ -14,6 +17,8 @@
 #include "display/NowPlaying.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -24,21 +29,6 @@ Q_DECLARE_METATYPE(Qt::Alignment)
 namespace {
 
 const QPoint HiddenPoint(Hidden, Hidden);
-
-// Runs the step once the desktop's idle loop (from Salir or chLanguage) runs.
-void whenIdleLoopRuns(ScreenX &desktop, std::function<void(QEventLoop *)> step)
-{
-    auto *poll = new QTimer(&desktop);
-    QObject::connect(poll, &QTimer::timeout, [poll, &desktop, step] {
-        QEventLoop *loop = desktop.findChild<QEventLoop *>();
-        if (!loop || desktop.idleLoopDepth() == 0)
-            return;
-        poll->deleteLater();
-        poll->stop();
-        step(loop);
-    });
-    poll->start(1);
-}
 
 // One step of a key journey: a key pressed once its window has the keyboard
 // (the desktop, or a popup or dialog over it), or instead something the
@@ -142,8 +132,11 @@ private slots:
     void listenersOnlyForRegisteredChannels();
     void windowServerOnlyWithMarker_data();
     void windowServerOnlyWithMarker();
-    void idleLoopIsNeverNested();
+    void signalsWhileADialogIsOpen_data();
+    void signalsWhileADialogIsOpen();
+    void menuFollowsLanguageOverTheDesktop();
     void languageChangeRelabelsSoftKeys();
+    void busBurstIsHandledInTurn();
 
     void ticksCountIdleSecondsToTheLock_data();
     void ticksCountIdleSecondsToTheLock();
@@ -487,22 +480,118 @@ void TestDesktop::windowServerOnlyWithMarker()
     QCOMPARE(shell.commands.contains(server), marker);
 }
 
-void TestDesktop::idleLoopIsNeverNested()
+namespace {
+
+// The settings dialog (or menu) running now, if any.
+template<typename Dialog>
+Dialog *runningDialog()
 {
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<Dialog *>(window);
+        if (dialog && dialog->isRunning())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// A desktop that parks in a loop of its own would keep the journey below it
+// waiting for good; ending such loops lets a failing test fail, not hang.
+void endStrayLoopsLater(ScreenX &desktop)
+{
+    QTimer::singleShot(20000, &desktop, [&desktop] {
+        for (QEventLoop *loop : desktop.findChildren<QEventLoop *>())
+            loop->quit();
+    });
+}
+
+void sendToDesktop(const QByteArray &message, const QByteArray &data = QByteArray())
+{
+    QCopChannel::send("EZX/Application/Lumora", message, data);
+}
+
+} // namespace
+
+// The phone's theme, idle and language signals while Desktop settings is open:
+// every slot connected to the signal gets it (not only the desktop's), and
+// when the editor closes the desktop lays itself out from what was chosen.
+void TestDesktop::signalsWhileADialogIsOpen_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("theme change") << QByteArray("signalThemeChange()") << QByteArray();
+    QTest::newRow("return to idle") << QByteArray("askReturnToIdle(int)")
+                                    << QByteArray("\0\0\0\0", 4);
+    QTest::newRow("language change") << QByteArray("signalLanguageChange()") << QByteArray();
+}
+
+void TestDesktop::signalsWhileADialogIsOpen()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, data);
     DesktopFixture f;
     ScreenX &desktop = f.start();
-    int depthInside = -1;
-    int depthAfterSecond = -1;
-    whenIdleLoopRuns(desktop, [&](QEventLoop *loop) {
-        depthInside = desktop.idleLoopDepth();
-        desktop.Salir(); // returns at once: one idle loop is enough
-        depthAfterSecond = desktop.idleLoopDepth();
-        loop->quit();
+    QCOMPARE(desktop.layoutState().barPosition, QString("Up"));
+    auto *app = static_cast<ZApplication *>(qApp);
+    int signalsSeen = 0;
+    const auto seen = [&signalsSeen] { ++signalsSeen; };
+    connect(app, &ZApplication::signalThemeChange, &desktop, seen);
+    connect(app, &ZApplication::askReturnToIdle, &desktop, seen);
+    connect(app, &ZApplication::signalLanguageChange, &desktop, seen);
+    endStrayLoopsLater(desktop);
+
+    bool resumed = false;
+    Journey journey;
+    journey.act("open Desktop settings", [&] {
+        desktop.ScreenOptions();
+        resumed = true;
     });
-    desktop.Salir();
-    QCOMPARE(depthInside, 1);
-    QCOMPARE(depthAfterSecond, 1);
-    QCOMPARE(desktop.idleLoopDepth(), 0);
+    journey.expect("Desktop settings runs", [] { return runningDialog<ZScreen>(); });
+    journey.act("the bar goes left, and the phone signals", [&] {
+        f.am("BarPosition", "Left");
+        sendToDesktop(message, data);
+    });
+    journey.expect("a slot connected after the desktop's got the signal",
+                   [&] { return signalsSeen == 1; });
+    journey.act("close the editor", [] { runningDialog<ZScreen>()->reject(); });
+    journey.expect("the desktop went on after the editor", [&] { return resumed; });
+    const QString failure = journey.run();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(desktop.layoutState().barPosition, QString("Left"));
+    QCOMPARE(desktop.iconBarState().noSelection, 1);
+    QTRY_VERIFY(desktop.hasFocus());
+}
+
+// The main menu follows a language change while it is open, with the desktop
+// under it connected to the same signal.
+void TestDesktop::menuFollowsLanguageOverTheDesktop()
+{
+    DesktopFixture f;
+    f.am("Menu", "1");
+    ScreenX &desktop = f.start();
+    endStrayLoopsLater(desktop);
+    const QString english = ZConfig(f.appDir() + "languages/en-us").readEntry("TRANSLATE", "MAIN");
+    const QString spanish = ZConfig(f.appDir() + "languages/es-es").readEntry("TRANSLATE", "MAIN");
+    QVERIFY(!spanish.isEmpty() && spanish != english);
+
+    Journey journey;
+    journey.act("open the menu", [&] { desktop.mainmenu(); });
+    journey.expect("the menu shows its root", [&] {
+        MyMenu *menu = runningDialog<MyMenu>();
+        return menu && menu->getMainWidgetTitle() == english;
+    });
+    journey.act("the phone changes its language", [&] {
+        ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_system.cfg")
+            .writeEntry("SYS_SYSTEM_SET", "LanguageType", "es-es");
+        sendToDesktop("signalLanguageChange()");
+    });
+    journey.expect("the menu's title follows", [&] {
+        MyMenu *menu = runningDialog<MyMenu>();
+        return menu && menu->getMainWidgetTitle() == spanish;
+    });
+    journey.press(PhoneKey::Red);
+    journey.expect("the desktop has the keyboard again", [&] { return desktop.hasFocus(); });
+    const QString failure = journey.run();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TestDesktop::languageChangeRelabelsSoftKeys()
@@ -512,13 +601,66 @@ void TestDesktop::languageChangeRelabelsSoftKeys()
     const QString english = desktop.getSoftKey()->text(ZSoftKey::RIGHT);
     ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_system.cfg")
         .writeEntry("SYS_SYSTEM_SET", "LanguageType", "es-es");
-    whenIdleLoopRuns(desktop, [](QEventLoop *loop) { loop->quit(); });
     desktop.chLanguage();
     const QString spanish = ZConfig(f.appDir() + "languages/es-es").readEntry("COMMON", "MENU_MAIN");
     QVERIFY(spanish != english);
     QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), spanish);
     QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT),
              ZConfig(f.appDir() + "languages/es-es").readEntry("COMMON", "MENU_MENU"));
+}
+
+// A burst of voice-key releases on "/hardkey/bc" from another program, as fast
+// as it can send: each message is handled after the one before it has been,
+// never inside it (the key handling lets pending events run), and afterwards
+// the desktop answers the bus and the keys.
+void TestDesktop::busBurstIsHandledInTurn()
+{
+    constexpr int Burst = 20000;
+    DesktopFixture f;
+    QCopChannel hardKeys("/hardkey/bc");
+    ScreenX &desktop = f.start();
+    QCopChannel *listener = desktop.hardKeyListener();
+    QVERIFY(listener);
+
+    // How deep the desktop's handling of the channel is nested, around it.
+    int depth = 0;
+    int deepest = 0;
+    int handled = 0;
+    QObject::disconnect(listener, &QCopChannel::received, &desktop, &ScreenX::Presionado);
+    connect(listener, &QCopChannel::received, &desktop, [&] { deepest = qMax(deepest, ++depth); });
+    connect(listener, &QCopChannel::received, &desktop, &ScreenX::Presionado);
+    connect(listener, &QCopChannel::received, &desktop, [&] {
+        --depth;
+        ++handled;
+    });
+
+    QDBusConnection sender = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                           QStringLiteral("burst"));
+    QVERIFY(sender.isConnected());
+    const auto voiceKey = [&sender](qint32 kind) {
+        QByteArray data;
+        QDataStream out(&data, QIODevice::WriteOnly);
+        out << qint32(PhoneKey::Voice) << kind;
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/org/lumora/QCop"), QStringLiteral("org.lumora.QCop"),
+            QStringLiteral("message"));
+        signal << QStringLiteral("/hardkey/bc") << QStringLiteral("keyMsg(int,int)") << data;
+        return sender.send(signal);
+    };
+    for (int n = 0; n < Burst; ++n)
+        QVERIFY(voiceKey(0));
+    QTRY_COMPARE_WITH_TIMEOUT(handled, Burst, 120000);
+    QCOMPARE(deepest, 1);
+
+    // The bus: one more message is handled.
+    QVERIFY(voiceKey(0));
+    QTRY_COMPARE(handled, Burst + 1);
+    // The keys: the centre key slides the icon bar away.
+    QTest::keyClick(&desktop, Qt::Key_Return);
+    QVERIFY(desktop.widgets().iconTimer->isActive());
+    QTRY_VERIFY(!desktop.widgets().iconTimer->isActive());
+    QCOMPARE(desktop.iconBarState().iconBarHidden, 1);
+    QDBusConnection::disconnectFromBus(QStringLiteral("burst"));
 }
 
 namespace {
@@ -936,8 +1078,7 @@ void TestDesktop::themeChangeReachesEveryMenuIcon_data()
     QTest::newRow("theme style read") << DesktopStep([](ScreenX &d) { d.LeerDatos(); });
     QTest::newRow("layout") << DesktopStep([](ScreenX &d) { d.CheckPositions(); });
     QTest::newRow("a key") << DesktopStep([](ScreenX &d) { QTest::keyClick(&d, Qt::Key_F7); });
-    QTest::newRow("theme-change signal") << DesktopStep([](ScreenX &d) {
-        whenIdleLoopRuns(d, [](QEventLoop *loop) { loop->quit(); });
+    QTest::newRow("theme-change signal") << DesktopStep([](ScreenX &) {
         emit static_cast<ZApplication *>(qApp)->signalThemeChange();
     });
 }

@@ -268,13 +268,18 @@ private slots:
     void popupWritesItsValue_data();
     void popupWritesItsValue();
     void cancelledPopupWritesNothing();
+    void popupSoftKeysSpeakTheLanguage();
     void backFromTheSubList_data();
     void backFromTheSubList();
+    void leavingAChooserKeepsTheRow_data();
+    void leavingAChooserKeepsTheRow();
 
     void deleteProgram_data();
     void deleteProgram();
     void deleteKeepsProgramsWithoutACopy();
     void addAppendsAfterTheLast();
+    void programsAreThoseStored_data();
+    void programsAreThoseStored();
     void reorder_data();
     void reorder();
     void buttonGetsAnApplication();
@@ -427,6 +432,28 @@ void TstEditors::cancelledPopupWritesNothing()
     QCOMPARE(bytesOf(f.settingsPath()), before);
 }
 
+// The platform's choice popup has the soft keys of the phone's language.
+void TstEditors::popupSoftKeysSpeakTheLanguage()
+{
+    Editors f;
+    ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_system.cfg")
+        .writeEntry("SYS_SYSTEM_SET", "LanguageType", "es-es");
+    const Language spanish(f.appDir() + "languages/es-es");
+    ZScreen screen(f.context());
+    screen.listBox()->setCurrentItem(ZScreen::Clock);
+    QStringList keys;
+    Script script;
+    script.inside<ZSingleSelectDlg>([&](ZSingleSelectDlg *popup) {
+        keys << popup->softkeyText(0) << popup->softkeyText(1);
+        press(PhoneKey::Red);
+    });
+    screen.brClicked();
+    QVERIFY(script.finished());
+    QCOMPARE(keys, QStringList({spanish.text("COMMON", "MENU_SELECT"),
+                                spanish.text("COMMON", "MENU_CANCEL")}));
+    QVERIFY(keys.first() != QLatin1String("Select"));
+}
+
 // The right soft key, the red key and the back key step back from the
 // icon-bar list to the main list, and close the editor from there.
 void TstEditors::backFromTheSubList_data()
@@ -449,6 +476,7 @@ void TstEditors::backFromTheSubList()
 
     QStringList subList;
     QStringList afterBack;
+    int rowAfterBack = -1;
     bool openAfterBack = false;
     Script script;
     script.keys({PhoneKey::Down, PhoneKey::Down, PhoneKey::Center})
@@ -456,6 +484,7 @@ void TstEditors::backFromTheSubList()
             subList = rowTexts(screen.listBox());
             press(code);
             afterBack = rowTexts(screen.listBox());
+            rowAfterBack = screen.listBox()->currentItem();
             openAfterBack = screen.isRunning();
             press(code);
         });
@@ -463,8 +492,53 @@ void TstEditors::backFromTheSubList()
     QVERIFY(script.finished());
     QCOMPARE(subList, shownRows(IconBarKeys, f));
     QCOMPARE(afterBack, shownRows(MainKeys, f));
+    // On the icon-bar row, where the sub-list was opened (not on the theme row).
+    QCOMPARE(rowAfterBack, int(ZScreen::IconBar));
     QVERIFY(openAfterBack);
     QCOMPARE(EditorState::process().screenListLevel, 0);
+}
+
+// Leaving a chooser without choosing puts the cursor back on the row it was
+// opened from: a button, or the program highlighted when Add was chosen.
+void TstEditors::leavingAChooserKeepsTheRow_data()
+{
+    QTest::addColumn<bool>("buttons");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("leave");
+    QTest::newRow("button 6, right soft key") << true << 5 << PhoneKey::SoftRight;
+    QTest::newRow("program 4, right soft key") << false << 3 << PhoneKey::SoftRight;
+}
+
+void TstEditors::leavingAChooserKeepsTheRow()
+{
+    QFETCH(bool, buttons);
+    QFETCH(int, row);
+    QFETCH(int, leave);
+    Editors f;
+    f.programs(6);
+    f.buttons();
+    f.registry();
+    EditorState::process().settingsTarget =
+        buttons ? EditorState::Target::Botones : EditorState::Target::Teclas;
+    ZSettings editor(f.context());
+    editor.listBox()->setCurrentItem(row);
+    const QByteArray before = bytesOf(f.settingsPath());
+    QStringList chooser;
+    int rowAfter = -1;
+    Script script;
+    script.keys(buttons ? std::initializer_list<int>{PhoneKey::Center}
+                        : std::initializer_list<int>{PhoneKey::SoftLeft, PhoneKey::Center})
+        .when([] { return true; }, [&] {
+            chooser = rowTexts(editor.listBox());
+            press(leave);
+            rowAfter = editor.listBox()->currentItem();
+        })
+        .keys({PhoneKey::Red});
+    editor.exec();
+    QVERIFY(script.finished());
+    QCOMPARE(chooser, QStringList({"Alpha", "Beta", "Zeta"}));
+    QCOMPARE(rowAfter, row);
+    QCOMPARE(bytesOf(f.settingsPath()), before);
 }
 
 // Delete through the options menu: the highlighted program goes, the ones
@@ -612,6 +686,57 @@ void TstEditors::addAppendsAfterTheLast()
     QCOMPARE(EditorState::process().settingsMode, EditorState::Mode::Browser);
     QCOMPARE(editor.listBox()->count(), 7);
     QCOMPARE(editor.listBox()->text(6), QStringLiteral("Beta Browser"));
+}
+
+// AM/Icons that is no count of the stored programs: the editor lists the
+// programs that are stored (no more than AM/Icons when it is a number), and
+// an added one goes right after them, over no program.
+void TstEditors::programsAreThoseStored_data()
+{
+    QTest::addColumn<QString>("icons");
+    QTest::addColumn<int>("listed");
+    QTest::newRow("not a number") << "abc" << 5;
+    QTest::newRow("trailing junk") << "5x" << 5;
+    QTest::newRow("empty") << "" << 5;
+    QTest::newRow("negative") << "-3" << 5;
+    QTest::newRow("more than stored") << "8" << 5;
+    QTest::newRow("huge") << "100000" << 5;
+    QTest::newRow("largest int") << "2147483647" << 5;
+    QTest::newRow("fewer than stored") << "3" << 3;
+}
+
+void TstEditors::programsAreThoseStored()
+{
+    QFETCH(QString, icons);
+    QFETCH(int, listed);
+    Editors f;
+    f.programs(5);
+    f.am("Icons", icons);
+    f.registry();
+    EditorState::process().settingsTarget = EditorState::Target::Teclas;
+    ZSettings editor(f.context());
+    QStringList shown;
+    for (int k = 1; k <= listed; ++k)
+        shown << QStringLiteral("P%1").arg(k);
+    QCOMPARE(rowTexts(editor.listBox()), shown);
+
+    Script script;
+    script.keys({PhoneKey::SoftLeft, PhoneKey::Center})
+        .when([] { return true; }, [&] {
+            editor.listBox()->setCurrentItem(rowOf(editor.listBox(), "Zeta"));
+            press(PhoneKey::Center);
+        })
+        .keys({PhoneKey::Red});
+    editor.exec();
+    QVERIFY(script.finished());
+    const int added = listed + 1;
+    QCOMPARE(f.read("AM", "Icons"), QString::number(added));
+    QCOMPARE(f.read("PROGRAMS", ProgramKey::exec(added)), QStringLiteral("{app-zeta}"));
+    for (int k = 1; k <= 5; ++k) {
+        if (k != added)
+            QCOMPARE(f.read("PROGRAMS", ProgramKey::exec(k)), QStringLiteral("{id-%1}").arg(k));
+    }
+    QCOMPARE(ZConfig(f.settingsPath(), false).readEntry("PROGRAMS", "Exec-2", Missing), Missing);
 }
 
 // Reorder from the menu: pick a row up, carry it, put it down; the right key

@@ -437,6 +437,10 @@ void TstWall::interval_data()
                                          << QList<int>{PhoneKey::Center} << 5 << "5" << 2;
     QTest::newRow("stored above the top confirms 300")
         << changer + "Wallinterval = 999\n" << QList<int>{PhoneKey::SoftLeft} << 999 << "300" << 2;
+    QTest::newRow("typed past the top gives 300")
+        << changer + "Wallinterval = 7\n"
+        << QList<int>{PhoneKey::Digit0 + 5, PhoneKey::Digit0, PhoneKey::Digit0, PhoneKey::Center}
+        << 7 << "300" << 2;
     QTest::newRow("cannot go under 1") << changer + "Wallinterval = 1\n"
                                        << QList<int>{PhoneKey::Down, PhoneKey::Center} << 1 << "1"
                                        << 2;

@@ -455,6 +455,11 @@ void tst_Display::wallChangerSteps_data()
         << QStringList{dir + "x.png", dir + "y.png"};
     QTest::newRow("current compared with case")
         << QStringList{"x.png", "y.png"} << dir + "Y.png" << QStringList{dir + "x.png"};
+    // The stored wall must read back as written, line break included.
+    QTest::newRow("a name with a line break")
+        << QStringList{"a.png", "b.png", "c\n.png", "d.png", "e.png"} << QString()
+        << QStringList{dir + "a.png", dir + "b.png", dir + "c\n.png", dir + "d.png",
+                       dir + "e.png", dir + "a.png"};
     QTest::newRow("no pictures empties the wall")
         << QStringList{"notes.txt", "noext"} << dir + "x.png" << QStringList{QString()};
 }

@@ -205,10 +205,6 @@ void TestLaunch::fixedCommands_data()
                              << QStringList{"busybox killall rockboxui.portrait",
                                             "busybox killall rockboxui.landscape"};
     QTest::newRow("bluetooth marker") << 6 << QStringList{"rm @/tmp/BT.on'"};
-    QTest::newRow("settings copy")
-        << 7
-        << QStringList{"cp @/ezxlocal/download/appwrite/setup/ezx_lumora.cfg' @/tmp/ezx_lumora.cfg'",
-                       "rm @/tmp/ezx_lumora.cfg'"};
 }
 
 void TestLaunch::fixedCommands()
@@ -225,7 +221,6 @@ void TestLaunch::fixedCommands()
     case 4: PhoneCommands::writePidHeader(); PhoneCommands::appendPhonePid(); break;
     case 5: PhoneCommands::killRockbox(); break;
     case 6: PhoneCommands::removeBluetoothMarker(); break;
-    case 7: PhoneCommands::copySettings(); PhoneCommands::removeSettingsCopy(); break;
     }
     ShellRunner::setInstance(nullptr);
 

@@ -518,8 +518,10 @@ void TestPopups::numberPickerKeys_data()
     QTest::newRow("start above the maximum") << 500 << QList<int>{ok} << 1 << 300;
     QTest::newRow("start below the minimum") << -4 << QList<int>{PhoneKey::Up, ok} << 1 << 2;
     QTest::newRow("typed number") << 5 << digits("120") + QList<int>{centre} << 1 << 120;
-    QTest::newRow("a digit past the maximum starts anew")
-        << 5 << digits("359") + QList<int>{ok} << 1 << 9;
+    QTest::newRow("a number past the maximum gives the maximum")
+        << 5 << digits("500") + QList<int>{ok} << 1 << 300;
+    QTest::newRow("after the maximum a digit starts anew")
+        << 5 << digits("3594") + QList<int>{ok} << 1 << 4;
     QTest::newRow("clear takes a digit back")
         << 5 << digits("12") + QList<int>{PhoneKey::Clear, ok} << 1 << 1;
     QTest::newRow("cancelled") << 5 << QList<int>{PhoneKey::Up, PhoneKey::SoftRight} << 0 << 6;

@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 #include <QDBusConnectionInterface>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -59,6 +62,8 @@ private slots:
     void oneDeliveryPerListener();
     void sendLocallyStaysInProcess();
     void listenerDeletedWhileDelivering();
+    void handlingNeverNests();
+    void nestedLoopStillReceives();
     void malformedBusSignalIgnored();
     void withoutBusEverythingStaysLocal();
 
@@ -248,6 +253,75 @@ void TestQCop::listenerDeletedWhileDelivering()
     QVERIFY(second.isNull());
     delete first;
     QVERIFY(!QCopChannel::isRegistered(channel));
+}
+
+// A listener that lets pending events run while it handles a message gets
+// the next message after it, not inside it: a burst from another program
+// neither nests nor changes order.
+void TestQCop::handlingNeverNests()
+{
+    const QByteArray channel = uniqueChannel("burst");
+    QDBusConnection sender = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                           QStringLiteral("burst-sender"));
+    QVERIFY(sender.isConnected());
+    QCopChannel listener(channel);
+    int depth = 0;
+    int deepest = 0;
+    QList<int> order;
+    connect(&listener, &QCopChannel::received, this, [&](const QByteArray &, const QByteArray &data) {
+        deepest = qMax(deepest, ++depth);
+        // Posts an event first, as a label's repaint request does.
+        QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        order << data.toInt();
+        --depth;
+    });
+    QList<int> sent;
+    for (int n = 0; n < 300; ++n) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/org/lumora/QCop"), QStringLiteral("org.lumora.QCop"),
+            QStringLiteral("message"));
+        signal << QString::fromLatin1(channel) << QStringLiteral("m") << QByteArray::number(n);
+        QVERIFY(sender.send(signal));
+        sent << n;
+    }
+    // A backlog, as when the listener is busy: the messages arrive meanwhile.
+    QThread::msleep(300);
+    QTRY_COMPARE(order.size(), sent.size());
+    QDBusConnection::disconnectFromBus(QStringLiteral("burst-sender"));
+    QCOMPARE(order, sent);
+    QCOMPARE(deepest, 1);
+}
+
+// A dialog opened while a message is handled runs a loop of its own, and
+// messages still reach it there, also those that came just before it opened.
+void TestQCop::nestedLoopStillReceives()
+{
+    const QByteArray channel = uniqueChannel("nested");
+    QCopChannel listener(channel);
+    QList<QByteArray> seen;
+    bool answeredInside = false;
+    connect(&listener, &QCopChannel::received, this, [&](const QByteArray &message) {
+        seen << message;
+        if (message != "open")
+            return;
+        QCopChannel::send(channel, "early");
+        QCoreApplication::processEvents(); // takes "early" in, not to be handled here
+        QCopChannel::send(channel, "late");
+        QEventLoop dialog;
+        QTimer::singleShot(5000, &dialog, &QEventLoop::quit);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &dialog, [&] {
+            if (seen.contains("late"))
+                dialog.quit();
+        });
+        poll.start(1);
+        dialog.exec();
+        answeredInside = seen.contains("late");
+    });
+    QCopChannel::send(channel, "open");
+    QTRY_COMPARE(seen, (QList<QByteArray>{"open", "early", "late"}));
+    QVERIFY(answeredInside);
 }
 
 void TestQCop::malformedBusSignalIgnored()

@@ -10,6 +10,7 @@
 #include "sim/Control.h"
 #include "sim/KeyNames.h"
 #include "sim/KeyScript.h"
+#include "sim/MessageText.h"
 #include "app/ScreenX.h"
 #include "launch/PhoneCommands.h"
 #include "platform/application/ZApplication.h"
@@ -22,6 +23,9 @@
 #include "sim/PhoneSide.h"
 #include "sim/PhoneSystemFiles.h"
 #include "sim/SimRoot.h"
+#include "sim/SimScreen.h"
+#include "platform/widgets/ZKbMainWidget.h"
+#include "platform/widgets/ZLabel.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -37,12 +41,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <sys/file.h>
 #include <unistd.h>
@@ -234,6 +241,9 @@ private slots:
     void keysReachDesktopAndPopups();
     void dumpGivesEachElementOnce_data();
     void dumpGivesEachElementOnce();
+    void screenShowsWindowsAsStacked();
+    void readmeKeySequences_data();
+    void readmeKeySequences();
     void badOptionsAreRefused_data();
     void badOptionsAreRefused();
     void controlReachesRunningSimulator();
@@ -252,6 +262,8 @@ private slots:
     void controlRefusesBadArguments();
     void rockboxPaths_data();
     void rockboxPaths();
+    void messageTexts_data();
+    void messageTexts();
 
     void keyScripts_data();
     void keyScripts();
@@ -487,6 +499,155 @@ void TestSim::dumpGivesEachElementOnce()
     QVERIFY2(!element.isEmpty(), qPrintable(run.out));
     QCOMPARE(element.value(QStringLiteral("text")).toString(), text);
     QVERIFY(element.value(QStringLiteral("visible")).toBool());
+}
+
+// Dialogs open one over another, as nested editors are: the picture shows
+// the one in front, and the dump lists them from the bottom up; closing the
+// front one, or bringing another to the front, changes both.
+void TestSim::screenShowsWindowsAsStacked()
+{
+    SimScreen::watchWindows();
+    ZKbMainWidget desktop(2);
+    desktop.show();
+    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow};
+    std::vector<std::unique_ptr<ZKbMainWidget>> dialogs;
+    for (const QColor &colour : colours) {
+        auto dialog = std::make_unique<ZKbMainWidget>(3);
+        auto *content = new ZLabel(dialog.get(), "label");
+        content->setObjectName(QStringLiteral("label"));
+        content->setText(colour.name());
+        content->setAutoFillBackground(true);
+        QPalette palette = content->palette();
+        palette.setColor(QPalette::Window, colour);
+        content->setPalette(palette);
+        dialog->setContentWidget(content);
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        dialogs.push_back(std::move(dialog));
+    }
+    const auto front = [&desktop] {
+        return QColor(SimScreen::capture(&desktop).pixel(ZMainWidget::ScreenWidth / 2, 200));
+    };
+    const auto stacked = [&desktop] {
+        QStringList labels;
+        for (const QString &line : SimScreen::dump(&desktop)) {
+            const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (object.value(QStringLiteral("name")).toString() == QLatin1String("label"))
+                labels << object.value(QStringLiteral("text")).toString();
+        }
+        return labels;
+    };
+    QStringList names;
+    for (const QColor &colour : colours)
+        names << colour.name();
+    QCOMPARE(front(), colours.last());
+    QCOMPARE(stacked(), names);
+
+    dialogs.back()->hide();
+    QCOMPARE(front(), colours.at(colours.size() - 2));
+    QCOMPARE(stacked(), names.mid(0, names.size() - 1));
+
+    dialogs.front()->hide();
+    dialogs.front()->show();
+    dialogs.front()->activateWindow();
+    QCOMPARE(front(), colours.first());
+    QCOMPARE(stacked().last(), names.first());
+}
+
+namespace {
+
+// Where a key sequence of README ends: the windows from the bottom up, texts
+// of elements of the one in front, and settings (group AM) it leaves.
+struct ReadmeEnding
+{
+    QStringList windows;
+    QList<QPair<QString, QString>> frontTexts;
+    QList<QPair<QString, QString>> settings;
+};
+
+const QHash<QString, ReadmeEnding> &readmeEndings()
+{
+    static const QHash<QString, ReadmeEnding> endings{
+        {"F9,Down", {{"ScreenX"}, {{"optionsMenu", "Lock keypad\nTake photo\nNew message\n"
+                                                   "Airplane mode on\nBluetooth on\n"
+                                                   "Desktop settings\nAlarm clock"}}, {}}},
+        {"F10,Right:8,Left,Return",
+         {{"ScreenX", "MyMenu"}, {{"header", "Games"}, {"entryNameLabel", "Snake"}}, {}}},
+        {"F9,Down:5,Return,Down,Return",
+         {{"ScreenX", "ZScreen", "ZWall"}, {{"header", "Wallpaper"}}, {}}},
+        {"F9,Down:5,Return,Down,Return,Return,Down,Return,Down,Return,Down:3,Return,Down,Return,"
+         "Down:4,F9,Down,Return,1,Return,Esc,Esc",
+         {{"ScreenX"}, {}, {{"Walltype", "Wallchanger"}, {"Wallpath", "/mmc/mmca1/Pictures"},
+                            {"Wallinterval", "1"}}}},
+    };
+    return endings;
+}
+
+} // namespace
+
+// Every key sequence README gives the simulator (in its command examples) is
+// run on the demo phone, and ends where README says it does.
+void TestSim::readmeKeySequences_data()
+{
+    QTest::addColumn<QString>("keys");
+    QFile readme(QStringLiteral(LUMORA_SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QRegularExpression keys(QStringLiteral("--keys\\s+(\\S+)"));
+    bool inCode = false;
+    int found = 0;
+    for (const QString &line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("```"))) {
+            inCode = !inCode;
+            continue;
+        }
+        if (!inCode)
+            continue;
+        for (const QRegularExpressionMatch &m : keys.globalMatch(line)) {
+            QTest::newRow(qPrintable(m.captured(1))) << m.captured(1);
+            ++found;
+        }
+    }
+    QVERIFY(found >= readmeEndings().size());
+}
+
+void TestSim::readmeKeySequences()
+{
+    QFETCH(QString, keys);
+    QVERIFY2(readmeEndings().contains(keys), "README has a key sequence this test does not know");
+    const ReadmeEnding ending = readmeEndings().value(keys);
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    const QString root = dir.path() + QStringLiteral("/phone");
+    // As README runs it, with the settings the desktop restores from its backup.
+    QVERIFY(QFile::remove(root + SettingsFile));
+    const Run run = runProgram(Simulator, {QStringLiteral("--root"), root, QStringLiteral("--clock"),
+                                           QStringLiteral("2024-03-05 12:05:00"),
+                                           QStringLiteral("--quit-after"), QStringLiteral("200"),
+                                           QStringLiteral("--dump"), QStringLiteral("--keys"), keys});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QStringList windows;
+    QHash<QString, QString> frontTexts;
+    for (const QString &line : run.out.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1Char('{')))
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        const QString window = object.value(QStringLiteral("window")).toString();
+        if (windows.isEmpty() || windows.last() != window) {
+            windows << window;
+            frontTexts.clear();
+        }
+        if (object.value(QStringLiteral("visible")).toBool())
+            frontTexts.insert(object.value(QStringLiteral("name")).toString(),
+                              object.value(QStringLiteral("text")).toString());
+    }
+    QCOMPARE(windows, ending.windows);
+    for (const auto &[name, text] : ending.frontTexts)
+        QCOMPARE(frontTexts.value(name, QStringLiteral("<not shown>")), text);
+    const ZConfig settings(root + SettingsFile, false);
+    for (const auto &[key, value] : ending.settings)
+        QCOMPARE(settings.readEntry(QStringLiteral("AM"), key), value);
 }
 
 void TestSim::badOptionsAreRefused_data()
@@ -779,6 +940,8 @@ void TestSim::controlSaysWhatBecameOfQueuedMessage_data()
     QTest::newRow("stale file emptied, same size again") << "stale" << 0 << "queued" << 1;
     QTest::newRow("fresh file appended") << "fresh" << 0 << "queued" << 2;
     QTest::newRow("locked by another process") << "locked" << 1 << "dropped" << 1;
+    // Maybe another program's file: left alone, and the message goes on the bus.
+    QTest::newRow("second hard link") << "linked" << 0 << "sent" << 1;
 }
 
 void TestSim::controlSaysWhatBecameOfQueuedMessage()
@@ -800,6 +963,9 @@ void TestSim::controlSaysWhatBecameOfQueuedMessage()
                                  QFileDevice::FileModificationTime));
     if (queue == QLatin1String("locked"))
         QCOMPARE(::flock(file.handle(), LOCK_EX), 0);
+    if (queue == QLatin1String("linked"))
+        QCOMPARE(::link(QFile::encodeName(path).constData(),
+                        QFile::encodeName(dir.path() + QStringLiteral("/other")).constData()), 0);
 
     const Run run = runProgram(ControlProgram, {QStringLiteral("--root"), dir.path(),
                                                 QStringLiteral("send"),
@@ -877,6 +1043,37 @@ void TestSim::rockboxPaths()
     QFETCH(QString, phone);
     QFETCH(QString, rockbox);
     QCOMPARE(Control::rockboxPath(phone), rockbox);
+}
+
+// How the simulator prints a message: known arguments decoded, other data in
+// hex, and a long payload only as its size and first bytes, so a burst of
+// large messages never becomes megabytes of console text.
+void TestSim::messageTexts_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("text");
+    const QByteArray big(4 << 20, '\x5a');
+    QByteArray voice;
+    QDataStream out(&voice, QIODevice::WriteOnly);
+    out << qint32(0x1035) << qint32(1);
+    QTest::newRow("no data") << QByteArray("raise()") << QByteArray() << "raise()";
+    QTest::newRow("short data") << QByteArray("x()") << QByteArray("\x01\xff", 2) << "x() [01 ff]";
+    const QString first32 = QString::fromLatin1(big.first(32).toHex(' '));
+    QTest::newRow("32 bytes in full") << QByteArray("x()") << big.first(32)
+                                      << "x() [" + first32 + "]";
+    QTest::newRow("4 MiB") << QByteArray("x()") << big
+                           << "x() [4194304 bytes: " + first32 + " …]";
+    QTest::newRow("key with 4 MiB more") << QByteArray("keyMsg(int,int)") << voice + big
+                                         << QString("keyMsg(int,int) 0x1035, 1 [+4194304 more bytes]");
+}
+
+void TestSim::messageTexts()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, text);
+    QCOMPARE(MessageText::describe(message, data), text);
 }
 
 void TestSim::keyScripts_data()
@@ -1080,16 +1277,6 @@ void TestSim::phoneProgramsArePlayed_data()
     QTest::newRow("bluetooth marker")
         << 7 << QStringList{"rm removes /tmp/BT.on"}
         << PhoneCheck([] { return !QFileInfo::exists(PhoneRoot::path("/tmp/BT.on")); });
-    QTest::newRow("settings copy")
-        << 8 << QStringList{"cp copies", "to /tmp/ezx_lumora.cfg"}
-        << PhoneCheck([] {
-               return fileBytes(PhoneRoot::path("/tmp/ezx_lumora.cfg"))
-                          == fileBytes(PhoneRoot::path(SettingsFile))
-                      && fileBytes(PhoneRoot::path("/outside")) == "keep";
-           });
-    QTest::newRow("settings copy removed")
-        << 9 << QStringList{"cp copies", "rm removes /tmp/ezx_lumora.cfg"}
-        << PhoneCheck([] { return !QFileInfo::exists(PhoneRoot::path("/tmp/ezx_lumora.cfg")); });
     QTest::newRow("anything else")
         << 10 << QStringList{"not a program of the phone; nothing runs"}
         << PhoneCheck([] { return true; });
@@ -1119,8 +1306,6 @@ void TestSim::phoneProgramsArePlayed()
     }
     QVERIFY(QDir().mkpath(root + QStringLiteral("/tmp")));
     QVERIFY(QFile::link(root + QStringLiteral("/outside"), root + QStringLiteral("/tmp/pid")));
-    QVERIFY(QFile::link(root + QStringLiteral("/outside"),
-                        root + QStringLiteral("/tmp/ezx_lumora.cfg")));
     {
         QFile marker(root + QStringLiteral("/tmp/BT.on"));
         QVERIFY(marker.open(QIODevice::WriteOnly));
@@ -1136,8 +1321,6 @@ void TestSim::phoneProgramsArePlayed()
         case 5: PhoneCommands::writePidHeader(); PhoneCommands::appendPhonePid(); break;
         case 6: PhoneCommands::killBluetooth(); PhoneCommands::killAddressBook(); break;
         case 7: PhoneCommands::removeBluetoothMarker(); break;
-        case 8: PhoneCommands::copySettings(); break;
-        case 9: PhoneCommands::copySettings(); PhoneCommands::removeSettingsCopy(); break;
         case 10: ShellRunner::instance().run(QStringLiteral("busybox killall sh; ps")); break;
         }
     });
@@ -1181,8 +1364,9 @@ void TestSim::killallEndsSimulatedProgram()
                                  "phone: killall: no process named rockboxui.landscape"}));
 }
 
-// The theme set-up moves the phone to its next theme (and round again), with
-// the theme's wallpaper, and tells the desktop that the theme changed.
+// The theme set-up, which Desktop settings starts through the phone services,
+// moves the phone to its next theme (and round again), with the theme's
+// wallpaper, and the simulator tells the desktop that the theme changed.
 void TestSim::themeSetupSwitchesTheme()
 {
     QTemporaryDir dir;
@@ -1204,11 +1388,18 @@ void TestSim::themeSetupSwitchesTheme()
     connect(&desktop, &QCopChannel::received,
             [&](const QByteArray &message, const QByteArray &) { received << message; });
 
+    SimulatedPhone phone;
+    PhonePrograms programs("EZX/Application/Lumora");
+    connect(&phone, &SimulatedPhone::themeSetupDone, &programs, &PhonePrograms::themeSetupDone);
+    QStringList lines;
+    connect(&programs, &PhonePrograms::line, [&](const QString &text) { lines << text; });
     QStringList seen{first};
     for (int n = 1; n <= themes.size(); ++n) {
-        const QStringList lines = play([] { PhoneCommands::runThemeSetup(); });
+        lines.clear();
+        phone.runThemeSetup();
         const QString skin = currentSkin();
-        QVERIFY2(lines.value(1).contains(skin), qPrintable(lines.join('\n')));
+        QCOMPARE(lines, QStringList{"phone: themesetup switches the theme to " + skin});
+        QCOMPARE(phone.calls().last(), QStringLiteral("SETUP_THEME: /usr/SYSqtapp/systemsetup/themesetup"));
         QCOMPARE(SimulatedPhone::state(SimulatedPhone::State::ThemeWallpaper),
                  skin + QStringLiteral("/wallpaper.png"));
         QVERIFY(QFileInfo::exists(root + skin + QStringLiteral("/wallpaper.png")));

@@ -107,6 +107,8 @@ private slots:
     void cleanup();
     void roundTrip_data();
     void roundTrip();
+    void valueSyntax_data();
+    void valueSyntax();
     void refusedNames_data();
     void refusedNames();
     void readNumEntry_data();
@@ -160,13 +162,17 @@ void TestZConfig::roundTrip_data()
 
     QTest::newRow("text") << 0 << "Wallchanger" << "Wallchanger";
     QTest::newRow("empty") << 0 << "" << "";
-    QTest::newRow("blanks trimmed") << 0 << "  /mmc/mmca1/Images \t" << "/mmc/mmca1/Images";
+    QTest::newRow("blanks at the ends") << 0 << "  /mmc/mmca1/Pics \t" << "  /mmc/mmca1/Pics \t";
     QTest::newRow("utf-8") << 0 << QString::fromUtf8("Música ☃ ñ") << QString::fromUtf8("Música ☃ ñ");
     QTest::newRow("equals signs") << 0 << "a=b = c" << "a=b = c";
     QTest::newRow("looks like header") << 0 << "[BUTTONS]" << "[BUTTONS]";
     QTest::newRow("looks like comment") << 0 << "# not a comment" << "# not a comment";
     QTest::newRow("line breaks cannot add entries")
-        << 0 << "x\n[BUTTONS]\r\nExec1 = {evil}\r" << "x [BUTTONS] Exec1 = {evil}";
+        << 0 << "x\n[BUTTONS]\r\nExec1 = {evil}\r" << "x\n[BUTTONS]\r\nExec1 = {evil}\r";
+    QTest::newRow("file name with a line break") << 0 << "/mmc/c\nd.png" << "/mmc/c\nd.png";
+    QTest::newRow("quotes at both ends") << 0 << "\"Pics\"" << "\"Pics\"";
+    QTest::newRow("backslashes") << 0 << "a\\nb\\" << "a\\nb\\";
+    QTest::newRow("quoted, escapes, blanks") << 0 << " \"a\\n\n\" " << " \"a\\n\n\" ";
     QTest::newRow("int") << 1 << "-1" << "-1";
     QTest::newRow("int max") << 1 << "2147483647" << "2147483647";
     QTest::newRow("char string") << 2 << "Yes" << "Yes";
@@ -196,6 +202,38 @@ void TestZConfig::roundTrip()
     QStringList groups;
     again.getGroupsKeyList(groups);
     QCOMPARE(groups, QStringList{"AM"});
+}
+
+// How a value stands in the file: as it is when a plain line gives it back,
+// else in quotes with its line breaks and backslashes escaped. A value the
+// phone wrote reads as it stands, backslashes and all.
+void TestZConfig::valueSyntax_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("plain") << "Wallchanger" << QByteArray("Value = Wallchanger");
+    QTest::newRow("backslashes stay plain") << "C:\\new\\" << QByteArray("Value = C:\\new\\");
+    QTest::newRow("quotes inside stay plain") << "say \"hi\" now" << QByteArray("Value = say \"hi\" now");
+    QTest::newRow("one quote") << "\"" << QByteArray("Value = \"");
+    QTest::newRow("trailing blank") << "Pics " << QByteArray("Value = \"Pics \"");
+    QTest::newRow("leading tab") << "\tx" << QByteArray("Value = \"\tx\"");
+    QTest::newRow("line break") << "a\nb" << QByteArray("Value = \"a\\nb\"");
+    QTest::newRow("CR and backslash") << "a\r\\n" << QByteArray("Value = \"a\\r\\\\n\"");
+    QTest::newRow("quotes at both ends") << "\"x\"" << QByteArray("Value = \"\"x\"\"");
+}
+
+void TestZConfig::valueSyntax()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArray, line);
+    Phone phone;
+    QVERIFY(phone.isValid());
+    ZConfig(phone.settingsPath()).writeEntry("AM", "Value", value);
+    QCOMPARE(contents(phone.settingsPath()), "[AM]\n" + line + "\n");
+    QCOMPARE(ZConfig(phone.settingsPath()).readEntry("AM", "Value", Default), value);
+    // Written by another program, with its own spacing around the quotes.
+    writeFile(phone.settingsPath(), "[AM]\r\n" + line.replace("Value = ", "Value=") + "  \r\n");
+    QCOMPARE(ZConfig(phone.settingsPath()).readEntry("AM", "Value", Default), value);
 }
 
 void TestZConfig::refusedNames_data()
