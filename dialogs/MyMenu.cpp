@@ -33,13 +33,6 @@ const QString FolderType = QStringLiteral("1");
 const QString ActionType = QStringLiteral("4");
 const QString BlankArrow = QStringLiteral("/ezxlocal/Orvane/usr/bin/orvfm/images/null.png");
 
-QPixmap scaledTo(const QPixmap &picture, int size)
-{
-    if (picture.isNull())
-        return picture;
-    return picture.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
 // A picture that did not load leaves the widget out of sight rather than at
 // the size of the one it showed before.
 void showPicture(ZImage *image, const QPixmap &picture)
@@ -143,22 +136,14 @@ void MyMenu::ChangeLang()
     RecargarIconos();
 }
 
-QPixmap MyMenu::themeIcon(const QString &name) const
+QString MyMenu::iconFile(const QString &icon)
 {
-    return context().iconReader.getIcon(name, false);
-}
-
-QPixmap MyMenu::pictureFile(const QString &phonePath) const
-{
+    if (icon.isEmpty())
+        return QString();
+    if (!icon.contains(QLatin1Char('/')))
+        return RES_ICON_Reader::iconPath(icon);
     // Icon files are phone paths; a relative one names nothing we can find.
-    if (!phonePath.startsWith(QLatin1Char('/')))
-        return QPixmap();
-    return PictureCache::load(PhoneRoot::path(phonePath));
-}
-
-QPixmap MyMenu::iconPicture(const QString &icon) const
-{
-    return icon.contains(QLatin1Char('/')) ? pictureFile(icon) : themeIcon(icon);
+    return icon.startsWith(QLatin1Char('/')) ? PhoneRoot::path(icon) : QString();
 }
 
 QPixmap MyMenu::largePicture(int entry) const
@@ -166,20 +151,24 @@ QPixmap MyMenu::largePicture(int entry) const
     if (entry < 0 || entry >= m_state.entryIcons.size())
         return QPixmap();
     const QString icon = m_state.entryIcons.at(entry);
-    const QString big = MenuTree::largePictureName(icon);
-    QPixmap picture = themeIcon(big);
+    QPixmap picture =
+        PictureCache::loadScaled(iconFile(MenuTree::largePictureName(icon)), {BigSize, BigSize});
     if (picture.isNull())
-        picture = pictureFile(big);
-    if (picture.isNull())
-        picture = themeIcon(icon);
-    if (picture.isNull())
-        picture = pictureFile(icon);
-    return picture.isNull() ? picture : scaledTo(picture, BigSize);
+        picture = PictureCache::loadScaled(iconFile(icon), {BigSize, BigSize});
+    return picture;
+}
+
+QPixmap MyMenu::cellPicture(int cell, int size) const
+{
+    const QString &file = m_cellFiles[size_t(cell)];
+    // Only an icon taller than the cell is scaled down to it.
+    return PictureCache::naturalSize(file).height() > size
+               ? PictureCache::loadScaled(file, {size, size})
+               : PictureCache::load(file);
 }
 
 void MyMenu::CargarProgramas()
 {
-    const QPixmap blank = PictureCache::load(Settings::placeholderPicture(context().appDir));
     for (int k = 1; k <= MenuState::Cells; ++k) {
         const size_t c = size_t(k);
         const int i = m_state.firstEntry + k - 1;
@@ -187,19 +176,22 @@ void MyMenu::CargarProgramas()
             m_cellNames[c] = m_state.entryNames.at(i);
             m_cellIds[c] = m_state.entryIds.at(i);
             m_cellActions[c] = m_state.entryActions.at(i);
-            m_cellPixmaps[c] = iconPicture(m_state.entryIcons.at(i));
+            m_cellFiles[c] = iconFile(m_state.entryIcons.at(i));
         } else {
             m_cellNames[c].clear();
             m_cellIds[c].clear();
             m_cellActions[c].clear();
-            m_cellPixmaps[c] = blank;
+            m_cellFiles[c] = Settings::placeholderPicture(context().appDir);
         }
+        m_cellPixmaps[c] = cellPicture(k, k == m_state.selectedCell ? SelectedCellSize : CellSize);
     }
-    const QPixmap noArrow = pictureFile(BlankArrow);
-    m_menuArrowPixmaps[1] = m_state.firstEntry > 0 ? themeIcon(QStringLiteral("left_nav_icon_std"))
-                                                   : noArrow;
+    const QSize arrow(ArrowSize, ArrowSize);
+    const QPixmap noArrow = PictureCache::loadScaled(iconFile(BlankArrow), arrow);
+    m_menuArrowPixmaps[1] = m_state.firstEntry > 0
+                                ? context().iconReader.getIcon(QStringLiteral("left_nav_icon_std"), arrow)
+                                : noArrow;
     m_menuArrowPixmaps[2] = m_state.entryCount - MenuState::Cells > m_state.firstEntry
-                                ? themeIcon(QStringLiteral("right_nav_icon_std"))
+                                ? context().iconReader.getIcon(QStringLiteral("right_nav_icon_std"), arrow)
                                 : noArrow;
 }
 
@@ -214,8 +206,7 @@ void MyMenu::RecargarIconos()
         const int cellIconSize = selected ? SelectedCellSize : CellSize;
         if (selected)
             name = m_cellNames[c];
-        if (m_cellPixmaps[c].height() > cellIconSize)
-            m_cellPixmaps[c] = scaledTo(m_cellPixmaps[c], cellIconSize);
+        m_cellPixmaps[c] = cellPicture(k, cellIconSize);
         const int x = x0 + CellStep * (k - 1);
         if (selected)
             m_menuPanel->moveChild(m_cellImages[c], x - 2, m_rowTop - 4);
@@ -223,9 +214,9 @@ void MyMenu::RecargarIconos()
             m_menuPanel->moveChild(m_cellImages[c], x, m_rowTop);
         showPicture(m_cellImages[c], m_cellPixmaps[c]);
     }
-    showPicture(m_menuArrowImages[1], scaledTo(m_menuArrowPixmaps[1], ArrowSize));
+    showPicture(m_menuArrowImages[1], m_menuArrowPixmaps[1]);
     m_menuPanel->moveChild(m_menuArrowImages[1], 6, m_rowTop + 6);
-    showPicture(m_menuArrowImages[2], scaledTo(m_menuArrowPixmaps[2], ArrowSize));
+    showPicture(m_menuArrowImages[2], m_menuArrowPixmaps[2]);
     m_menuPanel->moveChild(m_menuArrowImages[2], 227, m_rowTop + 6);
     m_entryNameLabel->setText(name);
     ChangeIcon();

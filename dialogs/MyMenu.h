@@ -57,10 +57,11 @@ protected:
 
 private:
     void openFolder(const QString &folderId);
-    // An icon value as a picture: a bare name from the theme, else a file.
-    QPixmap themeIcon(const QString &name) const;
-    QPixmap pictureFile(const QString &phonePath) const;
-    QPixmap iconPicture(const QString &icon) const;
+    // The host file of an icon value: a bare name is a theme icon, else a
+    // phone path; empty when it names nothing.
+    static QString iconFile(const QString &icon);
+    // A cell's picture at the cell's size, decoded at that size from its file.
+    QPixmap cellPicture(int cell, int size) const;
 
     MenuState m_state;
     MenuTree m_tree;
@@ -70,6 +71,7 @@ private:
     std::array<QString, MenuState::Cells + 1> m_cellIds;
     std::array<QString, MenuState::Cells + 1> m_cellActions;
     std::array<QPixmap, MenuState::Cells + 1> m_cellPixmaps;
+    std::array<QString, MenuState::Cells + 1> m_cellFiles;
     std::array<QPixmap, 3> m_menuArrowPixmaps;
 
     ZScrollPanel *m_menuPanel = nullptr;

@@ -8,6 +8,7 @@
 #include "display/NowPlaying.h"
 #include "display/NowPlayingState.h"
 #include "platform/files/PhoneRoot.h"
+#include "platform/files/PictureCache.h"
 #include "platform/phone/RES_ICON_Reader.h"
 #include "platform/store/ZConfig.h"
 #include "platform/widgets/ZImage.h"
@@ -112,7 +113,8 @@ void IconBar::loadProgramSlots()
         m_state.programNames[k] = settings.readEntry(Programs::Group, ProgramKey::name(n), QString());
         m_state.programExecs[k] = settings.readEntry(Programs::Group, ProgramKey::exec(n), QString());
         const QString icon = settings.readEntry(Programs::Group, ProgramKey::icon(n), QString());
-        m_state.iconPixmaps[k] = programIcon(icon, m_state.programExecs[k]);
+        m_iconFiles[k] = programIconFile(icon, m_state.programExecs[k]);
+        m_state.iconPixmaps[k] = slotPicture(k, slotSize(k));
     }
 
     bool showStart;
@@ -124,11 +126,12 @@ void IconBar::loadProgramSlots()
         showEnd = m_state.firstProgram < m_state.programCount - SlotCount;
     }
     const bool vertical = isVertical();
+    const QSize arrow(ArrowSize, ArrowSize);
     m_state.arrowPixmaps[1] = showStart
-        ? m_context.iconReader.getIcon(vertical ? ArrowUp : ArrowLeft, false)
+        ? m_context.iconReader.getIcon(vertical ? ArrowUp : ArrowLeft, arrow)
         : placeholderPicture();
     m_state.arrowPixmaps[2] = showEnd
-        ? m_context.iconReader.getIcon(vertical ? ArrowDown : ArrowRight, false)
+        ? m_context.iconReader.getIcon(vertical ? ArrowDown : ArrowRight, arrow)
         : placeholderPicture();
 
     if (ring)
@@ -140,16 +143,21 @@ void IconBar::loadRemoteSlots()
     const QPixmap blank = placeholderPicture();
     m_state.arrowPixmaps[1] = blank;
     m_state.arrowPixmaps[2] = blank;
+    m_iconFiles = {};
+    const auto themeIcon = [this](int slot, const QString &name) {
+        m_iconFiles[slot] = RES_ICON_Reader::iconPath(name);
+        m_state.iconPixmaps[slot] = m_context.iconReader.getIcon(name, false);
+    };
     if (m_music.activePlayer == PhonePlayer) {
-        m_state.iconPixmaps[1] = m_context.iconReader.getIcon(PlayerIcon, false);
+        themeIcon(1, PlayerIcon);
     } else {
         m_nowPlaying.getTrackInfo();
         m_nowPlaying.getAlbumArt();
     }
     m_state.iconPixmaps[2] = blank;
-    m_state.iconPixmaps[3] = m_context.iconReader.getIcon(PreviousIcon, false);
-    m_state.iconPixmaps[4] = m_context.iconReader.getIcon(PlayIcon, false);
-    m_state.iconPixmaps[5] = m_context.iconReader.getIcon(NextIcon, false);
+    themeIcon(3, PreviousIcon);
+    themeIcon(4, PlayIcon);
+    themeIcon(5, NextIcon);
 }
 
 void IconBar::reloadIcons()
@@ -170,7 +178,7 @@ void IconBar::reloadProgramIcons()
 
     for (int k = 1; k <= SlotCount; ++k) {
         const bool selected = m_state.selectedSlot == k && m_state.noSelection == 0;
-        const int size = selected ? m_layout.iconOnSize : m_layout.iconSize[k];
+        const int size = slotSize(k);
         int x = m_layout.iconLeft[k];
         int y = m_layout.iconTop[k];
         // The larger icon stays centred on the slot.
@@ -357,16 +365,30 @@ QString IconBar::selectedExec() const
     return m_state.programExecs[m_state.selectedSlot];
 }
 
-QPixmap IconBar::programIcon(const QString &iconValue, const QString &exec) const
+QString IconBar::programIconFile(const QString &iconValue, const QString &exec)
 {
+    if (iconValue.isEmpty())
+        return QString();
     if (!iconValue.contains(QLatin1Char('/')))
-        return m_context.iconReader.getIcon(iconValue, false);
+        return RES_ICON_Reader::iconPath(iconValue);
     QString file = iconValue;
     if (!file.startsWith(QLatin1Char('/')))
         file.prepend(exec.left(exec.lastIndexOf(QLatin1Char('/')) + 1));
-    QPixmap picture;
-    loadPictureFile(picture, PhoneRoot::path(file));
-    return picture;
+    return PhoneRoot::path(file);
+}
+
+int IconBar::slotSize(int slot) const
+{
+    const bool selected = m_state.selectedSlot == slot && m_state.noSelection == 0;
+    return selected ? m_layout.iconOnSize : m_layout.iconSize[slot];
+}
+
+QPixmap IconBar::slotPicture(int slot, int size) const
+{
+    const QString &file = m_iconFiles[slot];
+    if (file.isEmpty())
+        return scaledPicture(m_state.iconPixmaps[slot], size, size);
+    return size > 0 ? PictureCache::loadScaled(file, QSize(size, size)) : PictureCache::load(file);
 }
 
 void IconBar::place(int slot, int x, int y)
@@ -377,7 +399,7 @@ void IconBar::place(int slot, int x, int y)
 
 void IconBar::showSlot(int slot, int size, int x, int y)
 {
-    m_state.iconPixmaps[slot] = scaledPicture(m_state.iconPixmaps[slot], size, size);
+    m_state.iconPixmaps[slot] = slotPicture(slot, size);
     place(slot, x, y);
     if (m_widgets.iconImages[slot])
         m_widgets.iconImages[slot]->setPixmap(m_state.iconPixmaps[slot]);

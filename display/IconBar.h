@@ -56,10 +56,10 @@ public:
     // The Exec string of the selected slot; "" when none is selected.
     QString selectedExec() const;
 
-    // How a PROGRAMS/Icon value becomes a picture: a bare name is a theme
-    // icon, "/..." a file, anything else with "/" a file beside the program
-    // (the Exec string's folder).
-    QPixmap programIcon(const QString &iconValue, const QString &exec) const;
+    // The host file of a PROGRAMS/Icon value: a bare name is a theme icon,
+    // "/..." a file, anything else with "/" a file beside the program (the
+    // Exec string's folder).
+    static QString programIconFile(const QString &iconValue, const QString &exec);
 
     static constexpr int SlideSteps = 25;
     static constexpr int SlideStepPixels = 10;
@@ -74,6 +74,11 @@ private:
     void reloadRemoteIcons();
     void place(int slot, int x, int y);
     void showSlot(int slot, int size, int x, int y);
+    // The size a slot is drawn at: larger when it is the selected one.
+    int slotSize(int slot) const;
+    // The slot's picture at that size: decoded straight at it from the slot's
+    // file, or the picture it has scaled when it has no file (the album art).
+    QPixmap slotPicture(int slot, int size) const;
     QPixmap placeholderPicture() const;
     bool isVertical() const;
     bool hasFocus() const;
@@ -85,4 +90,6 @@ private:
     NowPlayingState &m_music;
     NowPlaying &m_nowPlaying;
     Hooks m_hooks;
+    // The file each slot's picture comes from; empty when it has none.
+    std::array<QString, 6> m_iconFiles;
 };

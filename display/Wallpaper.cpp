@@ -235,10 +235,10 @@ QPixmap Wallpaper::canvasFor(const QString &background) const
 {
     // Read afresh rather than from the picture cache: a picture shared with
     // the cache would be copied before anything could be drawn on it.
-    QPixmap canvas = readPictureFile(background);
+    QPixmap canvas = readPictureFile(background, PictureFit::Cover, ZMainWidget::ScreenSize);
     if (canvas.isNull()) {
         // Without a background picture the layers still need a screen to go on.
-        canvas = QPixmap(m_widgets.desktop->size());
+        canvas = QPixmap(ZMainWidget::ScreenSize);
         canvas.fill(Qt::black);
     }
     return canvas;
@@ -248,10 +248,16 @@ void Wallpaper::compose(const Plan &p)
 {
     ZKbMainWidget *desktop = m_widgets.desktop;
     const bool layered = p.mode == Am::WalltypeClock || p.compose;
-    QPixmap picture = layered ? canvasFor(p.background) : PictureCache::load(p.background);
+    // Decoded at the screen's size, as the platform would fit it: the layers
+    // go at screen positions, and a photo costs no more than the screen.
+    QPixmap picture = layered ? canvasFor(p.background)
+                              : PictureCache::load(p.background, PictureFit::Cover,
+                                                   ZMainWidget::ScreenSize);
 
     if (p.mode == Am::WalltypeClock) {
-        const QPixmap skinPicture = PictureCache::load(p.skinPicture);
+        // Drawn at (0, 0): only what falls on the screen is decoded.
+        const QPixmap skinPicture =
+            PictureCache::load(p.skinPicture, PictureFit::TopLeft, ZMainWidget::ScreenSize);
         if (!skinPicture.isNull()) {
             QPainter painter(&picture);
             painter.drawPixmap(0, 0, skinPicture);
@@ -296,11 +302,10 @@ void Wallpaper::compose(const Plan &p)
             m_state.analogFaceRect = QRect(x, y + header, w, h);
         }
         if (p.notepad) {
-            const QPixmap icon = m_context.iconReader.getIcon(NotepadIcon, false);
+            const QPixmap icon = m_context.iconReader.getIcon(
+                NotepadIcon, QSize(NotepadIconSize, NotepadIconSize));
             if (!icon.isNull())
-                painter.drawPixmap(p.notepadPos,
-                                   icon.scaled(NotepadIconSize, NotepadIconSize,
-                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                painter.drawPixmap(p.notepadPos, icon);
         }
     }
     m_state.wallPixmap = picture;

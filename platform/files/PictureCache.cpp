@@ -1,7 +1,6 @@
 #include "platform/files/PictureCache.h"
 
 #include "platform/files/FileStamp.h"
-#include "platform/files/PictureFile.h"
 
 #include <QCache>
 
@@ -11,6 +10,7 @@ struct Entry
 {
     FileStamp stamp;
     QPixmap pixmap;
+    QSize natural; // size entries only
 };
 
 // About 24 MB of decoded pixels: a few full-screen wallpapers and every
@@ -23,51 +23,70 @@ QCache<QString, Entry> &cache()
     return c;
 }
 
+quint64 reads = 0;
+
 qsizetype costKb(const QPixmap &p)
 {
     return qMax<qsizetype>(1, qsizetype(p.width()) * p.height() * 4 / 1024);
 }
 
-QPixmap cached(const QString &key, const QString &path, const QSize &size)
+// The entry under the key if the file is still the one it was made from;
+// otherwise a new one from make(), kept under the key. An empty entry when
+// the file is gone.
+template <typename Make>
+Entry cached(const QString &key, const QString &path, Make make)
 {
     const FileStamp stamp = FileStamp::of(path);
     if (!stamp.isValid()) {
         cache().remove(key);
-        return QPixmap();
+        return Entry();
     }
-    if (Entry *e = cache().object(key); e && e->stamp == stamp)
-        return e->pixmap;
-
-    QPixmap pixmap;
-    if (size.isValid()) {
-        const QPixmap original = cached(path, path, QSize());
-        if (!original.isNull())
-            pixmap = original.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    } else {
-        pixmap = readPictureFile(path);
-    }
-    cache().insert(key, new Entry{stamp, pixmap}, costKb(pixmap));
-    return pixmap;
+    if (const Entry *e = cache().object(key); e && e->stamp == stamp)
+        return *e;
+    auto *entry = new Entry{stamp, {}, {}};
+    ++reads;
+    make(*entry);
+    // Too large to keep: remembered as refused, rather than decoded again at
+    // every use.
+    if (costKb(entry->pixmap) > MaxCostKb)
+        entry->pixmap = QPixmap();
+    const Entry made = *entry;
+    cache().insert(key, entry, costKb(entry->pixmap));
+    return made;
 }
 
 } // namespace
 
-QPixmap PictureCache::load(const QString &path)
+QPixmap PictureCache::load(const QString &path, PictureFit fit, const QSize &size)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || (fit != PictureFit::Natural && size.isEmpty()))
         return QPixmap();
-    return cached(path, path, QSize());
+    const QString key = fit == PictureFit::Natural
+                            ? path
+                            : path + QStringLiteral("\n%1:%2x%3")
+                                         .arg(int(fit))
+                                         .arg(size.width())
+                                         .arg(size.height());
+    return cached(key, path, [&](Entry &entry) {
+               entry.pixmap = readPictureFile(path, fit, size);
+           }).pixmap;
 }
 
-QPixmap PictureCache::loadScaled(const QString &path, const QSize &size)
+QSize PictureCache::naturalSize(const QString &path)
 {
-    if (path.isEmpty() || size.isEmpty())
-        return QPixmap();
-    return cached(path + QStringLiteral("\n%1x%2").arg(size.width()).arg(size.height()), path,
-                  size);
+    if (path.isEmpty())
+        return QSize();
+    return cached(path + QStringLiteral("\nsize"), path,
+                  [&](Entry &entry) { entry.natural = pictureSize(path); })
+        .natural;
 }
 
 void PictureCache::clear()
 {
     cache().clear();
+}
+
+quint64 PictureCache::fileReads()
+{
+    return reads;
 }

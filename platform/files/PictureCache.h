@@ -1,22 +1,38 @@
 #pragma once
 
+#include "platform/files/PictureFile.h"
+
 #include <QPixmap>
 #include <QSize>
 #include <QString>
 
 // Decoded pictures shared by the desktop (theme icons, skins, wallpapers),
-// keyed by host path and kept while the file's stamp is unchanged: a tick that
-// shows the same digits or icons does not decode their files again. Bounded in memory, so
-// a long slideshow does not keep every picture it has shown.
+// keyed by host path and the size they are shown at, and kept while the
+// file's stamp is unchanged: a tick or a key that shows the same digits or
+// icons does not decode their files again. Bounded in memory, so a long
+// slideshow does not keep every picture it has shown. A picture that cannot
+// be had within the bound (refused by the decoder, or larger decoded than the
+// whole cache) is refused once: the refusal is kept like a picture.
 namespace PictureCache {
 
-// The picture at the path; a null pixmap when it is missing or unreadable.
-QPixmap load(const QString &path);
+// The picture at the path fitted to the size; a null pixmap when it is
+// missing, unreadable or refused.
+QPixmap load(const QString &path, PictureFit fit = PictureFit::Natural, const QSize &size = QSize());
 
-// The picture smoothly scaled to exactly the size (kept alongside the original).
-QPixmap loadScaled(const QString &path, const QSize &size);
+// The picture smoothly scaled to exactly the size.
+inline QPixmap loadScaled(const QString &path, const QSize &size)
+{
+    return load(path, PictureFit::Exact, size);
+}
+
+// The picture's own size, read from its header; invalid when it is not a picture.
+QSize naturalSize(const QString &path);
 
 // Drops everything (tests, benchmarks).
 void clear();
+
+// How many times a file has been read (decoded, or its header read) rather
+// than answered from the cache: tells a test which way a load went.
+quint64 fileReads();
 
 } // namespace PictureCache

@@ -6,20 +6,131 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-QPixmap readPictureFile(const QString &hostPath)
+namespace {
+
+qint64 area(const QSize &s)
+{
+    return qint64(s.width()) * s.height();
+}
+
+// Where the picture ends up: the size it is scaled to and the part of it kept.
+struct Geometry
+{
+    QSize scaled;   // invalid: not scaled
+    QRect kept;     // in the scaled picture; null: all of it
+};
+
+Geometry geometry(const QSize &natural, PictureFit fit, const QSize &size)
+{
+    Geometry g;
+    if (fit == PictureFit::Natural || size.isEmpty() || natural == size)
+        return g;
+    if (fit == PictureFit::Exact) {
+        g.scaled = size;
+    } else if (fit == PictureFit::Cover) {
+        g.scaled = natural.scaled(size, Qt::KeepAspectRatioByExpanding);
+        g.kept = QRect(QPoint((g.scaled.width() - size.width()) / 2,
+                              (g.scaled.height() - size.height()) / 2),
+                       size);
+    } else if (natural.width() > size.width() || natural.height() > size.height()) {
+        g.kept = QRect(QPoint(0, 0), natural.boundedTo(size));
+    }
+    return g;
+}
+
+// A whole decoded picture fitted. Scaled as a pixmap, as pictures always
+// were: an image scales its transparent edges differently.
+QImage fitted(const QImage &image, PictureFit fit, const QSize &size)
+{
+    const Geometry g = geometry(image.size(), fit, size);
+    if (image.isNull() || (!g.scaled.isValid() && g.kept.isNull()))
+        return image;
+    QPixmap pixmap = QPixmap::fromImage(image);
+    if (g.scaled.isValid())
+        pixmap = pixmap.scaled(g.scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return (g.kept.isNull() ? pixmap : pixmap.copy(g.kept)).toImage();
+}
+
+QImage decode(QImageReader &reader, PictureFit fit, const QSize &size)
+{
+    const QSize natural = reader.size();
+    const QByteArray format = reader.format();
+    // Only the JPEG decoder is asked to scale and cut: it does so as it
+    // decodes, scaled holding at least an eighth of each side, cut going row
+    // by row. Any other picture is decoded whole and then scaled smoothly, as
+    // it always was: PNG's own scaling draws icon edges differently.
+    if ((format != "jpeg" && format != "jpg") || !natural.isValid()) {
+        if (natural.isValid() && area(natural) > MaxDecodedPixels)
+            return QImage();
+        return fitted(reader.read(), fit, size);
+    }
+
+    const Geometry g = geometry(natural, fit, size);
+    const bool scales = g.scaled.isValid();
+    const bool cuts = !g.kept.isNull();
+    qint64 held = area(natural);
+    if (scales)
+        held = qMax(area(g.scaled), held / 64);
+    else if (cuts)
+        held = area(g.kept.size());
+    if (held > MaxDecodedPixels)
+        return QImage();
+
+    if (scales) {
+        reader.setScaledSize(g.scaled);
+        if (cuts)
+            reader.setScaledClipRect(g.kept);
+    } else if (cuts) {
+        reader.setClipRect(g.kept);
+    }
+    return reader.read();
+}
+
+bool found(const QImage &image)
+{
+    return !image.isNull();
+}
+
+bool found(const QSize &size)
+{
+    return size.isValid();
+}
+
+// The job done by the decoder the file's suffix names, and, when that one
+// gets nothing, by whichever recognises the content.
+template <typename Result, typename Job>
+Result withDecoder(const QString &hostPath, Job job)
 {
     QFile file;
     if (!BoundedRead::openRegular(hostPath, file))
-        return QPixmap();
+        return Result();
     // Asking only the decoder the name points to spares loading and asking
     // every decoder there is, as a reader left to guess does before it even
     // looks at the file. A wrong or missing suffix just costs the guess.
     QImageReader named(&file, QFileInfo(hostPath).suffix().toLower().toLatin1());
     named.setAutoDetectImageFormat(false);
-    QImage image = named.read();
-    if (image.isNull() && file.seek(0)) {
+    Result result = job(named);
+    if (!found(result) && file.seek(0)) {
         QImageReader guessing(&file);
-        image = guessing.read();
+        result = job(guessing);
     }
-    return QPixmap::fromImage(std::move(image));
+    return result;
+}
+
+} // namespace
+
+QImage decodePicture(const QString &hostPath, PictureFit fit, const QSize &size)
+{
+    return withDecoder<QImage>(hostPath,
+                               [&](QImageReader &reader) { return decode(reader, fit, size); });
+}
+
+QSize pictureSize(const QString &hostPath)
+{
+    return withDecoder<QSize>(hostPath, [](QImageReader &reader) { return reader.size(); });
+}
+
+QPixmap readPictureFile(const QString &hostPath, PictureFit fit, const QSize &size)
+{
+    return QPixmap::fromImage(decodePicture(hostPath, fit, size));
 }

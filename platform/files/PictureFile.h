@@ -1,13 +1,38 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
-// Decodes a picture file afresh. QPixmap::load() keeps what it decoded keyed by
-// whole-second modification time and size, so a picture rewritten within the
-// same second at the same size would come back as the old one. Only regular
-// files are opened, without blocking and through the phone root's resolver: a
-// FIFO in place of a picture would block the reader, a link lead off the phone. The
-// decoder is the one the file's suffix names, or, when that one cannot read
-// it, whichever recognises its content.
-QPixmap readPictureFile(const QString &hostPath);
+// How a picture is fitted to the place it is shown in while it is decoded.
+enum class PictureFit {
+    Natural, // as it is
+    Exact,   // scaled to exactly the size, proportions not kept (icons)
+    Cover,   // scaled in proportion to cover the size, centred and cut to it (backgrounds)
+    TopLeft, // cut to the size from its top-left corner, not scaled (a layer drawn at 0, 0)
+};
+
+// Pixels a decoder may hold for one picture. The JPEG decoder scales or cuts
+// while it decodes and holds about what it gives, so a photo of any size
+// shows at the size of the screen; a picture decoded whole first (PNG, GIF,
+// BMP) is refused when it is larger than this, as it is refused when over the
+// decoder's own allocation limit.
+constexpr qint64 MaxDecodedPixels = qint64(4096) * 4096;
+
+// Decodes a picture file afresh, at the size it is shown at. QPixmap::load()
+// keeps what it decoded keyed by whole-second modification time and size, so a
+// picture rewritten within the same second at the same size would come back
+// as the old one. Only regular files are opened, without blocking and through
+// the phone root's resolver: a FIFO in place of a picture would block the
+// reader, a link lead off the phone. The decoder is the one the file's suffix names, or,
+// when that one cannot read it, whichever recognises its content. A null
+// image when the file is missing, unreadable or refused.
+QImage decodePicture(const QString &hostPath, PictureFit fit = PictureFit::Natural,
+                     const QSize &size = QSize());
+
+QPixmap readPictureFile(const QString &hostPath, PictureFit fit = PictureFit::Natural,
+                        const QSize &size = QSize());
+
+// The picture's own size, read from its header; invalid when it is not a picture.
+QSize pictureSize(const QString &hostPath);

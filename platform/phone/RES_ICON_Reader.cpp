@@ -15,7 +15,13 @@ QString RES_ICON_Reader::iconPath(const QString &name)
 
 QPixmap RES_ICON_Reader::getIcon(const QString &name, bool) const
 {
+    return getIcon(name, QSize());
+}
+
+QPixmap RES_ICON_Reader::getIcon(const QString &name, const QSize &size) const
+{
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return QPixmap();
-    return PictureCache::load(iconPath(name));
+    const QString path = iconPath(name);
+    return size.isValid() ? PictureCache::loadScaled(path, size) : PictureCache::load(path);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
 // The current theme's icons: "<theme folder>/<name>.png", where the theme folder
@@ -13,6 +14,8 @@ public:
 
     // The icon, or a null pixmap when the theme has none of that name.
     QPixmap getIcon(const QString &name, bool scaled = false) const;
+    // The icon decoded straight at the size it is drawn at (proportions not kept).
+    QPixmap getIcon(const QString &name, const QSize &size) const;
 
     // The host path of the icon file that getIcon() reads.
     static QString iconPath(const QString &name);

@@ -10,9 +10,19 @@ namespace ZConfigCache {
 namespace {
 
 // The desktop reads about a dozen files; a bound keeps a tool that walks many
-// files (or one huge file) from holding on to all of them.
+// files (or a few huge ones) from holding on to all of them.
 constexpr int MaxEntries = 64;
-constexpr qsizetype MaxCachedBytes = 4 * 1024 * 1024;
+// Room for any file the store reads, with the index of lines of ordinary
+// length; the least recently used files make way for a large one.
+constexpr qsizetype MaxCachedCost = ZConfigFile::MaxFileSize + ZConfigFile::MaxFileSize / 2;
+// About what the parsed index keeps for a line.
+constexpr qsizetype IndexBytesPerLine = 32;
+
+// What a file costs to hold parsed: its bytes and the index of its lines.
+qsizetype costOf(const QByteArray &bytes)
+{
+    return bytes.size() + bytes.count('\n') * IndexBytesPerLine;
+}
 
 struct Entry
 {
@@ -20,6 +30,9 @@ struct Entry
     ZConfigFile::Stamp stamp;
     bool recent = true;
     QSharedPointer<const IniDocument> document;
+    // Too costly to parse: read as unreadable until the file changes.
+    bool refused = false;
+    qsizetype cost = 0;
     quint64 lastUse = 0;
 };
 
@@ -27,9 +40,22 @@ struct Cache
 {
     QMutex mutex;
     QHash<QString, Entry> entries;
+    qsizetype cost = 0;
     quint64 clock = 0;
     quint64 reads = 0;
 };
+
+void forget(Cache &c, QHash<QString, Entry>::iterator it)
+{
+    c.cost -= it->cost;
+    c.entries.erase(it);
+}
+
+void forget(Cache &c, const QString &path)
+{
+    if (const auto it = c.entries.find(path); it != c.entries.end())
+        forget(c, it);
+}
 
 Cache &cache()
 {
@@ -37,32 +63,38 @@ Cache &cache()
     return c;
 }
 
+// A refused file is kept as an empty document that costs nothing.
 void remember(Cache &c, const QString &path, const QByteArray &nativePath,
-              const ZConfigFile::Stamp &stamp, const QSharedPointer<const IniDocument> &document)
+              const ZConfigFile::Stamp &stamp, const QSharedPointer<const IniDocument> &document,
+              bool refused = false)
 {
-    if (document->bytes().size() > MaxCachedBytes) {
-        c.entries.remove(path);
+    forget(c, path);
+    const qsizetype cost = refused ? 0 : costOf(document->bytes());
+    if (cost > MaxCachedCost)
         return;
-    }
-    if (!c.entries.contains(path) && c.entries.size() >= MaxEntries) {
+    while (!c.entries.isEmpty()
+           && (c.entries.size() >= MaxEntries || c.cost + cost > MaxCachedCost)) {
         auto oldest = c.entries.begin();
         for (auto it = c.entries.begin(); it != c.entries.end(); ++it) {
             if (it->lastUse < oldest->lastUse)
                 oldest = it;
         }
-        c.entries.erase(oldest);
+        forget(c, oldest);
     }
     Entry &e = c.entries[path];
     e.nativePath = nativePath;
     e.stamp = stamp;
     e.recent = ZConfigFile::isRecent(stamp);
     e.document = document;
+    e.refused = refused;
+    e.cost = cost;
     e.lastUse = ++c.clock;
+    c.cost += cost;
 }
 
 Snapshot unusable(Cache &c, const QString &path, ZConfigFile::Status status)
 {
-    c.entries.remove(path);
+    forget(c, path);
     return Snapshot{IniDocument::empty(), status == ZConfigFile::Status::Missing};
 }
 
@@ -85,9 +117,10 @@ Snapshot load(const QString &path)
     if (known) {
         if (it->stamp == now && !it->recent) {
             it->lastUse = ++c.clock;
-            return Snapshot{it->document, true};
+            return Snapshot{it->document, !it->refused};
         }
-        previous = it->document;
+        if (!it->refused)
+            previous = it->document;
     }
 
     QByteArray bytes;
@@ -96,6 +129,12 @@ Snapshot load(const QString &path)
     status = ZConfigFile::read(nativePath, &bytes, &readStamp);
     if (status != ZConfigFile::Status::Ok)
         return unusable(c, path, status);
+    // A file whose parse would hold more than the whole cache is refused once
+    // like an unreadable one (never overwritten), not parsed at every read.
+    if (costOf(bytes) > MaxCachedCost) {
+        remember(c, path, nativePath, readStamp, IniDocument::empty(), true);
+        return Snapshot{IniDocument::empty(), false};
+    }
 
     // Same bytes under a new stamp (a touch, or a recent stamp being checked):
     // the parsed copy is still right.
@@ -118,6 +157,7 @@ void clear()
     Cache &c = cache();
     QMutexLocker lock(&c.mutex);
     c.entries.clear();
+    c.cost = 0;
 }
 
 quint64 fileReads()

@@ -144,6 +144,13 @@ ZSoftKey *ZMainWidget::getSoftKey() const
 void ZMainWidget::setScreenFSBA(const QPixmap &picture, int opacity, int mode)
 {
     m_background = picture;
+    if (!picture.isNull() && picture.size() != ScreenSize) {
+        const QPixmap covering =
+            picture.scaled(ScreenSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        m_background = covering.copy(QRect(QPoint((covering.width() - ScreenWidth) / 2,
+                                                  (covering.height() - ScreenHeight) / 2),
+                                           ScreenSize));
+    }
     m_backgroundOpacity = qBound(0, opacity, 100);
     m_backgroundMode = mode;
     update();

@@ -29,6 +29,7 @@ public:
     static constexpr int ScreenHeight = 320;
     static constexpr int DefaultHeaderHeight = 20;
     static constexpr int SoftKeyHeight = 30;
+    static constexpr QSize ScreenSize{ScreenWidth, ScreenHeight};
     // Flag bit that makes the window modal (dialogs pass 3).
     static constexpr int ModalFlag = 0x2;
 
@@ -59,7 +60,10 @@ public:
     ZSoftKey *getSoftKey() const;
 
     // Full-screen background, drawn from the window's top-left corner;
-    // opacity in percent. The mode is kept for whoever asks.
+    // opacity in percent. The mode is kept for whoever asks. A picture of the
+    // screen's size is kept as it is; any other is scaled in proportion to
+    // cover the screen and centred on it, so whatever is drawn at a screen
+    // position over the background lands on it.
     void setScreenFSBA(const QPixmap &picture, int opacity = 100, int mode = 5);
     QPixmap getScreenFSBA() const { return m_background; }
     int screenFSBAOpacity() const { return m_backgroundOpacity; }

@@ -1,4 +1,5 @@
 #include "DisplayFixture.h"
+#include "SettledFiles.h"
 
 #include "display/ClockHands.h"
 #include "display/ClockText.h"
@@ -7,7 +8,6 @@
 #include "display/WallChanger.h"
 #include "display/Wallpaper.h"
 #include "platform/files/PictureFile.h"
-#include "platform/files/ZConfigFile.h"
 
 #include <QMovie>
 #include <QtTest>
@@ -15,23 +15,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// While it lives, the files' clock runs a minute ahead: every file written so
-// far counts as settled, so a picture that did not change is known by its
-// stamp alone, as it would be a few seconds later.
-struct SettledFiles
-{
-    SettledFiles()
-    {
-        ZConfigFile::setClock([] { return QDateTime::currentMSecsSinceEpoch() * 1'000'000 + Minute; });
-    }
-    ~SettledFiles() { ZConfigFile::setClock({}); }
-    static constexpr qint64 Minute = 60'000'000'000LL;
-};
-
-} // namespace
 
 class tst_Display : public QObject
 {
@@ -88,6 +71,8 @@ private slots:
     void wallChangerModePicture();
     void animationShownAndHidden();
     void skinWithoutLayers();
+    void layersInPlaceOverSmallWallpaper_data();
+    void layersInPlaceOverSmallWallpaper();
     void recomposesOnlyOnChange();
     void picturesReadWhateverTheirName_data();
     void picturesReadWhateverTheirName();
@@ -544,7 +529,7 @@ void tst_Display::handsCentredOnFace()
     f.setSettings("Walltype = Default\n");
     TestFiles::writePicture(f.appDir() + "hhand.png", {5, 41}, Qt::transparent, Qt::red);
     TestFiles::writePicture(f.appDir() + "mhand.png", {5, 61}, Qt::transparent, Qt::blue);
-    QPixmap wall(240, 370);
+    QPixmap wall(240, 320);
     wall.fill(Qt::white);
     f.wallpaper.wallPixmap = wall;
     f.wallpaper.analogFaceRect = QRect(100, 150, 60, 60); // centre (130, 180)
@@ -565,7 +550,7 @@ void tst_Display::handsNotRedrawnWhenNothingMoved()
     link(oldPicture("hhand.png"), f.appDir() + "hhand.png");
     link(oldPicture("mhand.png"), f.appDir() + "mhand.png");
     const SettledFiles settled;
-    QPixmap wall(240, 370);
+    QPixmap wall(240, 320);
     wall.fill(Qt::white);
     f.wallpaper.wallPixmap = wall;
     f.wallpaper.analogFaceRect = QRect(100, 150, 60, 60);
@@ -893,6 +878,43 @@ void tst_Display::skinWithoutLayers()
     QCOMPARE(f.backgroundAt(120, 50), QColor(Qt::darkRed));
     QCOMPARE(f.backgroundAt(120, 150), QColor(Qt::blue));
     QCOMPARE(f.desktop.getScreenFSBA().cacheKey(), f.wallpaper.wallPixmap.cacheKey());
+}
+
+void tst_Display::layersInPlaceOverSmallWallpaper_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QPoint>("probe");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("notepad icon, bar Up") << Am::BarUp << QPoint(16, 272) << QColor(Qt::yellow);
+    QTest::newRow("clock face, bar Up") << Am::BarUp << QPoint(214, 258) << QColor(Qt::green);
+    QTest::newRow("base under the bar, bar Down") << Am::BarDown << QPoint(120, 295)
+                                                  << QColor(Qt::red);
+    QTest::newRow("wallpaper, bottom right") << Am::BarUp << QPoint(236, 316) << QColor(Qt::blue);
+}
+
+// A wallpaper smaller than the screen covers it; the layers at fixed screen
+// positions past its own size are not cut off.
+void tst_Display::layersInPlaceOverSmallWallpaper()
+{
+    QFETCH(QString, bar);
+    QFETCH(QPoint, probe);
+    QFETCH(QColor, colour);
+    DisplayFixture f;
+    makeTheme(f);
+    TestFiles::writePicture(PhoneRoot::path("/usr/theme/T/wp.png"), {256, 256}, Qt::blue);
+    TestFiles::writePicture(f.appDir() + "/base/up.png", {240, 50}, Qt::red);
+    TestFiles::writePicture(f.appDir() + "/base/down.png", {240, 50}, Qt::red);
+    f.setSettings("Walltype = Default\n");
+    f.layout.barPosition = bar;
+    f.layout.iconTop = bar == Am::BarUp ? std::array<int, 6>{0, 10, 10, 10, 10, 10}
+                                        : std::array<int, 6>{0, 240, 240, 240, 240, 240};
+    f.layout.analogClockOn = 1;
+    f.layout.notesFlag = Flag::Yes;
+    Wallpaper(f.context, f.widgets, f.layout, f.iconBar, f.wallpaper, themeHooks(f)).reload();
+
+    QCOMPARE(f.desktop.getScreenFSBA().size(), QSize(240, 320));
+    QCOMPARE(f.wallpaper.wallPixmap.size(), QSize(240, 320));
+    QCOMPARE(f.backgroundAt(probe.x(), probe.y()), colour);
 }
 
 void tst_Display::recomposesOnlyOnChange()

@@ -7,6 +7,7 @@
 #include "display/NowPlayingState.h"
 #include "platform/phone/Clock.h"
 #include "platform/files/PhoneRoot.h"
+#include "platform/files/PictureCache.h"
 #include "platform/phone/RES_ICON_Reader.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/store/ZConfig.h"
@@ -15,6 +16,7 @@
 #include "platform/widgets/ZScrollPanel.h"
 #include "settings/Settings.h"
 
+#include "SettledFiles.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -159,6 +161,7 @@ private slots:
     void ring();
     void ringOnTheBar();
     void firstPressOnlySelects();
+    void hugeIconDecodedOnceAtSlotSize();
     void iconText_data();
     void iconText();
     void iconValue_data();
@@ -314,6 +317,31 @@ void TestIconBar::firstPressOnlySelects()
     desk.bar->moveRight();
     QCOMPARE(desk.slot(1), QRect(23, 10, 30, 30));
     QCOMPARE(desk.slot(2), QRect(59, 5, 40, 40));
+}
+
+// An icon far larger than the picture cache is decoded at the slot's size,
+// once: moving over it again decodes nothing.
+void TestIconBar::hugeIconDecodedOnceAtSlotSize()
+{
+    Desk desk;
+    TestFiles::writePicture(PhoneRoot::path(Theme + "/prog.png"), {2600, 2600}, ProgramColour);
+    desk.setPrograms(8);
+    const SettledFiles settled;
+    desk.bar->reloadIcons();
+    const auto scroll = [&desk] {
+        for (int i = 0; i < 6; ++i)
+            desk.bar->moveRight();
+        for (int i = 0; i < 6; ++i)
+            desk.bar->moveLeft();
+    };
+    scroll();
+
+    const quint64 reads = PictureCache::fileReads();
+    scroll();
+    QCOMPARE(PictureCache::fileReads(), reads);
+    QCOMPARE(desk.widgets.iconImages[1]->pixmap().size(), QSize(40, 40));
+    QCOMPARE(desk.widgets.iconImages[2]->pixmap().size(), QSize(30, 30));
+    QCOMPARE(centre(desk.widgets.iconImages[2]->pixmap()), ProgramColour);
 }
 
 void TestIconBar::iconText_data()

@@ -1,5 +1,6 @@
 #include "QCopTestSupport.h"
 #include "TestBus.h"
+#include "SettledFiles.h"
 #include "TestFiles.h"
 
 #include "../app/DesktopFixture.h"
@@ -211,6 +212,7 @@ private slots:
     void largePictureName();
     void largePictureFallback_data();
     void largePictureFallback();
+    void hugeIconsDecodedOnceAtCellSize();
     void folderEntries();
     void openAndBackRestoresCursor();
     void sixLevels();
@@ -410,6 +412,29 @@ void TestMenu::largePictureFallback()
     }
     QCOMPARE(picture.size(), QSize(80, 80));
     QCOMPARE(colourOf(picture), shown == "big" ? big : own);
+}
+
+// Icons far larger than the cache holds are decoded at the size of a cell,
+// once: moving over them again decodes nothing.
+void TestMenu::hugeIconsDecodedOnceAtCellSize()
+{
+    MenuPhone phone;
+    phone.apps(Root, 9);
+    for (int i = 0; i < 3; ++i)
+        phone.themePicture("app" + QString::number(i) + "_small", entryColour(i), 2600);
+    const SettledFiles settled;
+    MyMenu menu(phone.context());
+    pressAll(&menu, "RRLL");
+
+    const quint64 reads = PictureCache::fileReads();
+    pressAll(&menu, "RRLLRRLL");
+    QCOMPARE(PictureCache::fileReads(), reads);
+    for (int k = 1; k <= 3; ++k) {
+        const QPixmap shown = cell(&menu, k)->pixmap();
+        QCOMPARE(shown.size(), k == 1 ? QSize(24, 24) : QSize(20, 20));
+        QCOMPARE(colourOf(shown), entryColour(k - 1));
+    }
+    QCOMPARE(element<ZImage>(&menu, "bigIconImage")->pixmap().size(), QSize(80, 80));
 }
 
 void TestMenu::folderEntries()

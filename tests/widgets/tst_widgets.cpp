@@ -1,5 +1,6 @@
 #include "KeyRecorder.h"
 #include "TestBus.h"
+#include "TestPictures.h"
 
 #include "platform/widgets/PhoneKeys.h"
 #include "platform/files/PhoneRoot.h"
@@ -164,6 +165,8 @@ private slots:
     void mainWidgetGeometry();
     void moveChildOutsideHides();
     void fullScreenBackgroundIsShown();
+    void fullScreenBackgroundFitsScreen_data();
+    void fullScreenBackgroundFitsScreen();
     void fullScreenModeHidesChrome();
 
     void labelOutline_data();
@@ -434,6 +437,30 @@ void TestWidgets::fullScreenBackgroundIsShown()
 
     window.setScreenFSBA(solid(QSize(240, 320), QColor(10, 10, 230)));
     QVERIFY(near(grabImage(&window).pixelColor(120, 50), QColor(10, 10, 230)));
+}
+
+void TestWidgets::fullScreenBackgroundFitsScreen_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("kept"); // what covers the screen, centred
+    QTest::newRow("larger") << QSize(480, 640) << QRect(0, 0, 480, 640);
+    QTest::newRow("wider") << QSize(960, 320) << QRect(360, 0, 240, 320);
+    QTest::newRow("smaller") << QSize(120, 160) << QRect(0, 0, 120, 160);
+    QTest::newRow("smaller square") << QSize(256, 256) << QRect(32, 0, 192, 256);
+}
+
+// Whatever its size, the background is the screen's: layers drawn over it at
+// screen positions land on it.
+void TestWidgets::fullScreenBackgroundFitsScreen()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRect, kept);
+    ZKbMainWidget window;
+    window.setScreenFSBA(QPixmap::fromImage(TestPictures::framed(size, kept)), 100, 5);
+    const QImage installed = window.getScreenFSBA().toImage();
+    QCOMPARE(installed.size(), QSize(240, 320));
+    const QString problem = TestPictures::keptPartProblem(installed);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestWidgets::fullScreenModeHidesChrome()

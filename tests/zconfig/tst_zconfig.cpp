@@ -140,6 +140,8 @@ private slots:
     void unchangedValueDoesNotRewrite();
     void contentKeyFollowsContent();
     void hugeFile();
+    void largeFileParsedOnce_data();
+    void largeFileParsedOnce();
     void killedWriterLeavesOldOrNewFile();
     void concurrentWritersLoseNoKeys_data();
     void concurrentWritersLoseNoKeys();
@@ -870,6 +872,46 @@ void TestZConfig::hugeFile()
 
 // The writer is killed at random moments, many times; the file is always one
 // complete version, never a mix, a cut or nothing.
+void TestZConfig::largeFileParsedOnce_data()
+{
+    QTest::addColumn<QByteArray>("line"); // repeated to fill the file
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("readable");
+    // 6 MB of ordinary lines: parsed once, then taken on its stamp.
+    QTest::newRow("ordinary lines") << QByteArray("Note = a line of notes of about sixty bytes, ok\n")
+                                    << 130000 << true;
+    // 8 MB of two-byte lines: parsing it would hold over 100 MB. Refused once,
+    // like an unreadable file: it reads empty and is never written over.
+    QTest::newRow("index too large") << QByteArray("x\n") << 4000000 << false;
+}
+
+// No file makes every read slow: a large one is parsed once, or refused once.
+void TestZConfig::largeFileParsedOnce()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, lines);
+    QFETCH(bool, readable);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    const QByteArray file = "[AM]\n" + line.repeated(lines) + "Last = here\n";
+    writeFile(path, file);
+    ZConfigFile::setClock([] {
+        return QDateTime::currentMSecsSinceEpoch() * 1'000'000 + ZConfigFile::RecentNs + 1'000'000'000;
+    });
+
+    const quint64 before = ZConfigCache::fileReads();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(ZConfig(path).readEntry("AM", "Last", Default), readable ? "here" : Default);
+    QCOMPARE(ZConfigCache::fileReads() - before, quint64(1));
+
+    ZConfig(path).writeEntry("AM", "Added", "1");
+    if (readable) {
+        QVERIFY(contents(path).endsWith("Last = here\nAdded = 1\n"));
+    } else {
+        QVERIFY(contents(path) == file);
+    }
+}
+
 void TestZConfig::killedWriterLeavesOldOrNewFile()
 {
     Phone phone;

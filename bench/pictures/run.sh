@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Pictures at the size they are shown, from one run, each figure a ratio
+# against the same run with the theme's wallpaper or the demo icons:
+#  - peak memory of lumora-sim (maximum resident set) with a 4K JPEG, a 4K
+#    progressive JPEG and a 48 MP JPEG wallpaper / with the theme's wallpaper
+#    (median of RUNS each);
+#  - start-up to the first frame with the 48 MP wallpaper / with the theme's
+#    (median of the per-pair ratios of RUNS pairs, each pair run back to back);
+#  - one Right press in the main menu, and on the icon bar, with every menu
+#    and program icon of the theme a 5500 x 5500 PNG / with the demo icons
+#    (median press of each);
+#  - a slideshow of 4K photos: resident memory after 50 steps / after 10.
+# The pictures are made for the run (bench_pictures make), not kept in the sources.
+# usage: bench/pictures/run.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+build="$(cd "${1:-build}" && pwd)"
+runs="${2:-9}"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+
+if [ -z "${LUMORA_PICTURES_BUS:-}" ]; then
+  export LUMORA_PICTURES_BUS=1
+  exec dbus-run-session -- "$0" "$build" "$runs"
+fi
+for bin in lumora-sim bench_startup bench_pictures; do
+  [ -x "$build/$bin" ] || { echo "no $build/$bin (build it first)" >&2; exit 1; }
+done
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is not installed (apt-get install time)" >&2; exit 1; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+"$build/bench_pictures" make "$work/pictures"
+
+# phone NAME [SETTINGS...]: a copy of the demo phone with the run's pictures
+# in /mmc/mmca1/bench and the shipped settings, SETTINGS lines appended
+# ("[AM]", "Wall = ..."; a later key wins).
+phone() {
+  local root="$work/$1"
+  shift
+  cp -a "$here/data/demo-phone" "$root"
+  cp -al "$work/pictures" "$root/mmc/mmca1/bench"
+  { cat "$here/data/ezxlumobackup.cfg"; printf '%s\n' "" "$@"; } \
+    >"$root/ezxlocal/download/appwrite/setup/ezx_lumora.cfg"
+  echo "$root"
+}
+wall() { phone "$1" "[AM]" "Walltype = Wallchanger" "Wall = $2"; }
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# --- peak memory ------------------------------------------------------------
+
+peak() { # ROOT: median maximum resident set in KiB
+  local i
+  for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -f %M -o "$work/peak" "$build/lumora-sim" --root "$1" --quit-after 1000 \
+      >/dev/null 2>&1 </dev/null
+    tail -n 1 "$work/peak"
+  done | median
+}
+
+theme_root="$(phone theme)"
+uhd_root="$(wall uhd /mmc/mmca1/bench/wall-4k.jpg)"
+progressive_root="$(wall progressive /mmc/mmca1/bench/wall-4k-progressive.jpg)"
+mp48_root="$(wall mp48 /mmc/mmca1/bench/wall-48mp.jpg)"
+theme_kb=$(peak "$theme_root")
+uhd_kb=$(peak "$uhd_root")
+progressive_kb=$(peak "$progressive_root")
+mp48_kb=$(peak "$mp48_root")
+
+# --- first frame ------------------------------------------------------------
+
+for ((i = 0; i < runs; i++)); do
+  a=$("$build/bench_startup" desktop "$theme_root" 2>/dev/null | awk '{ print $2 }')
+  b=$("$build/bench_startup" desktop "$mp48_root" 2>/dev/null | awk '{ print $2 }')
+  ratio "$b" "$a"
+  echo
+done >"$work/frames"
+frame=$(median <"$work/frames")
+
+# --- key presses over huge icons -------------------------------------------
+
+icons_root="$(phone icons)"
+for icon in "$icons_root"/usr/theme/*/*_small.png "$icons_root"/usr/theme/*/*_big.png \
+  "$icons_root"/mmc/mmca1/.system/QTDownLoad/rockbox/icons/rockbox_std.png; do
+  cp "$work/pictures/icon-5500.png" "$icon"
+done
+press() { "$build/bench_pictures" keys "$1" "$2" 20 2>/dev/null | awk '{ print $2 }'; }
+menu_demo=$(press "$theme_root" menu)
+menu_huge=$(press "$icons_root" menu)
+bar_demo=$(press "$theme_root" bar)
+bar_huge=$(press "$icons_root" bar)
+
+# --- slideshow ----------------------------------------------------------------
+
+slides_root="$(phone slides "[AM]" "Walltype = Wallchanger" "Wallpath = /mmc/mmca1/bench/slides" "Wall =")"
+read -r _ rss10 rss50 _ slides_peak < <("$build/bench_pictures" slides "$slides_root" 50 2>/dev/null)
+
+# --- the table ----------------------------------------------------------------
+
+printf '%-62s %-30s %s\n' "figure" "measured" "goal"
+printf '%-62s %-30s %s\n' "peak memory, 4K JPEG / theme wallpaper" \
+  "$(ratio "$uhd_kb" "$theme_kb") ($uhd_kb / $theme_kb KiB)" "<= 1.2"
+printf '%-62s %-30s %s\n' "peak memory, 4K progressive JPEG / theme wallpaper" \
+  "$(ratio "$progressive_kb" "$theme_kb") ($progressive_kb / $theme_kb KiB)" "<= 1.2"
+printf '%-62s %-30s %s\n' "peak memory, 48 MP JPEG / theme wallpaper" \
+  "$(ratio "$mp48_kb" "$theme_kb") ($mp48_kb / $theme_kb KiB)" "<= 1.2"
+printf '%-62s %-30s %s\n' "first frame, 48 MP JPEG / theme wallpaper (median of pairs)" \
+  "$(awk -v v="$frame" 'BEGIN { printf "%.2f", v }')" "<= 2"
+printf '%-62s %-30s %s\n' "main-menu Right press, 5500² icons / demo icons" \
+  "$(ratio "$menu_huge" "$menu_demo") ($menu_huge / $menu_demo us)" "<= 1.5"
+printf '%-62s %-30s %s\n' "icon-bar Right press, 5500² icons / demo icons" \
+  "$(ratio "$bar_huge" "$bar_demo") ($bar_huge / $bar_demo us)" "<= 1.5"
+printf '%-62s %-30s %s\n' "slideshow of 4K photos, resident after 50 steps / after 10" \
+  "$(ratio "$rss50" "$rss10") ($rss50 / $rss10 KiB, peak $slides_peak)" "flat (about 1)"
