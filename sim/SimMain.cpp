@@ -14,6 +14,7 @@
 #include "sim/PhonePrograms.h"
 #include "sim/PhoneSide.h"
 #include "sim/PhoneStatusSource.h"
+#include "sim/QuitOnSignals.h"
 #include "sim/PhoneSystemFiles.h"
 #include "sim/SimOptions.h"
 #include "sim/SimRoot.h"
@@ -22,15 +23,9 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <memory>
-
-#include <errno.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 namespace {
 
@@ -58,33 +53,6 @@ QString prepareRoot(const SimOptions &options, bool *own)
         return QString();
     }
     return root;
-}
-
-// Ctrl+C or a kill ends the run like closing the window, so the phone of the
-// run is removed. The handler only writes a byte; the event loop does the rest.
-int signalPipe[2] = {-1, -1};
-
-void quitOnSignals()
-{
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-        char byte;
-        while (::read(signalPipe[0], &byte, 1) > 0) {
-        }
-        QCoreApplication::exit(1);
-    });
-    struct sigaction action = {};
-    action.sa_handler = [](int) {
-        const int saved = errno;
-        [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], "q", 1);
-        errno = saved;
-    };
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
 }
 
 void printKeyMap()
@@ -164,7 +132,7 @@ int main(int argc, char **argv)
     const QString root = prepareRoot(options, &ownRoot);
     if (root.isEmpty())
         return 1;
-    quitOnSignals();
+    quitOnSignals(1);
     PhoneRoot::setRoot(root);
     consoleLine(QStringLiteral("Phone root: ") + root);
     publishBus(root);

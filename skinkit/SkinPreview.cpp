@@ -6,6 +6,7 @@
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/store/ZConfig.h"
 #include "settings/Settings.h"
+#include "sim/QuitOnSignals.h"
 #include "skinkit/SkinStage.h"
 
 #include <QCoreApplication>
@@ -15,15 +16,11 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSaveFile>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
 
-#include <errno.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 namespace SkinPreview {
@@ -39,33 +36,6 @@ void say(const QString &text)
 {
     std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stdout);
-}
-
-// Ctrl+C or a kill ends the run like closing the window, so the temporary
-// phone is removed. The handler only writes a byte; the event loop does the rest.
-int signalPipe[2] = {-1, -1};
-
-void quitOnSignals()
-{
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-        char byte;
-        while (::read(signalPipe[0], &byte, 1) > 0) {
-        }
-        QCoreApplication::exit(0);
-    });
-    struct sigaction action = {};
-    action.sa_handler = [](int) {
-        const int saved = errno;
-        [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], "q", 1);
-        errno = saved;
-    };
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
 }
 
 class Previewer : public QObject
@@ -239,7 +209,7 @@ int run(const Options &options, const QString &programDir, ZApplication &app)
         std::fprintf(stderr, "lumora-skin: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
-    quitOnSignals();
+    quitOnSignals(0);
     const SkinStage::Use use(stage);
     Options absolute = options;
     absolute.skinDir = QFileInfo(options.skinDir).absoluteFilePath();
