@@ -161,7 +161,10 @@ inline const NumSetting DialColour{
 
 namespace ThemeList {
 inline const QString FileName = QStringLiteral("/common.ini");
-inline const NumSetting TextColour{QStringLiteral("Font_ListitemAStd"), QStringLiteral("Color"), 0};
+// Without it the main menu's entry name would be black on the menu's black:
+// white reads there.
+inline const NumSetting TextColour{QStringLiteral("Font_ListitemAStd"), QStringLiteral("Color"),
+                                   0xFFFFFF};
 } // namespace ThemeList
 
 // notepadFile, group NOTES: Count notes, each with a shown flag and a text.

@@ -213,6 +213,8 @@ private slots:
     void largePictureFallback_data();
     void largePictureFallback();
     void hugeIconsDecodedOnceAtCellSize();
+    void entryNameColour_data();
+    void entryNameColour();
     void folderEntries();
     void openAndBackRestoresCursor();
     void sixLevels();
@@ -416,6 +418,41 @@ void TestMenu::largePictureFallback()
 
 // Icons far larger than the cache holds are decoded at the size of a cell,
 // once: moving over them again decodes nothing.
+// The entry name takes the theme's list colour; a theme without one gets
+// white, readable on the menu's black, rather than black on black.
+void TestMenu::entryNameColour_data()
+{
+    QTest::addColumn<QByteArray>("list"); // the theme's list file; null: none
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("theme's colour") << QByteArray("[Font_ListitemAStd]\nColor = 65280\n")
+                                    << QColor(0, 255, 0);
+    QTest::newRow("no list file") << QByteArray() << QColor(Qt::white);
+    QTest::newRow("no colour in it") << QByteArray("[Font_ListitemAStd]\nSize = 12\n")
+                                     << QColor(Qt::white);
+}
+
+void TestMenu::entryNameColour()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QColor, colour);
+    MenuPhone phone;
+    phone.apps(Root, 3);
+    if (!list.isNull())
+        writeFile(Settings::themeListFile(Settings::currentSkin()), list);
+    MyMenu menu(phone.context());
+    const ZLabel *name = element<ZLabel>(&menu, "entryNameLabel");
+    QCOMPARE(name->fontColor(), colour);
+
+    // Drawn: the name's pixels are that colour.
+    const QImage shot = menu.grab(name->geometry()).toImage();
+    bool drawn = false;
+    for (int y = 0; y < shot.height() && !drawn; ++y) {
+        for (int x = 0; x < shot.width() && !drawn; ++x)
+            drawn = shot.pixelColor(x, y) == colour;
+    }
+    QVERIFY(drawn);
+}
+
 void TestMenu::hugeIconsDecodedOnceAtCellSize()
 {
     MenuPhone phone;

@@ -320,7 +320,8 @@ void tst_Settings::themeColoursForPopupAndMenu()
     writePhoneFile(PhonePath::Theme, "[THEME_GROUP_LOG]\nCurrentSkin = /usr/theme/red\n");
     QCOMPARE(Settings::currentSkin(), QStringLiteral("/usr/theme/red"));
     QCOMPARE(Settings::dialTextColour(Settings::currentSkin()), 0);
-    QCOMPARE(Settings::listTextColour(Settings::currentSkin()), 0);
+    // No list colour in the theme: white, readable on the menu's black.
+    QCOMPARE(Settings::listTextColour(Settings::currentSkin()), 0xFFFFFF);
 
     writePhoneFile("/usr/theme/red/phone_p.ini",
                    "[Font_DigitalClockStd]\nColor = 1\n[Font_DialingSmallStd]\nColor = 4660\n");
