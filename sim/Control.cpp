@@ -2,6 +2,7 @@
 
 #include "platform/bus/PhoneDataStream.h"
 #include "platform/files/PhoneRoot.h"
+#include "platform/files/ZConfigFile.h"
 #include "platform/bus/QCopChannel.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/store/ZConfig.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
 #include <QUuid>
@@ -218,14 +218,7 @@ int cmdTrack(Context &c)
     const QString phonePath = c.args.at(1);
     const QString line = rockboxPath(phonePath);
     const QString file = PhoneRoot::path(PhonePath::RockboxState);
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        c.err << "lumoractl: cannot write " << file << '\n';
-        return 1;
-    }
-    out.write(line.toUtf8() + '\n');
-    if (!out.commit()) {
+    if (!ZConfigFile::writePhoneFile(PhonePath::RockboxState, line.toUtf8() + '\n')) {
         c.err << "lumoractl: cannot write " << file << '\n';
         return 1;
     }

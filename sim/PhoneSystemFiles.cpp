@@ -1,13 +1,8 @@
 #include "sim/PhoneSystemFiles.h"
 
-#include "platform/files/PhoneRoot.h"
 #include "platform/files/ZConfigFile.h"
 #include "platform/phone/Clock.h"
 #include "platform/phone/SimulatedPhone.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cmath>
 
@@ -39,13 +34,6 @@ std::optional<qint64> stateFigure(const char *key)
     bool ok = false;
     const qint64 value = SimulatedPhone::state(key).toLongLong(&ok);
     return ok && value >= 0 ? std::optional<qint64>(value) : std::nullopt;
-}
-
-bool writePhoneFile(const QString &phonePath, const QByteArray &bytes)
-{
-    const QString file = PhoneRoot::path(phonePath);
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    return ZConfigFile::writeAtomically(QFile::encodeName(file), bytes);
 }
 
 } // namespace
@@ -84,8 +72,8 @@ QByteArray PhoneSystemFiles::operatingPoint(qint64 seconds, std::optional<qint64
 bool PhoneSystemFiles::write(qint64 seconds)
 {
     using State = SimulatedPhone::State;
-    const bool memory = writePhoneFile(MeminfoFile, meminfo(seconds, stateFigure(State::MemFree)));
-    const bool speed = writePhoneFile(OperatingPointFile,
+    const bool memory = ZConfigFile::writePhoneFile(MeminfoFile, meminfo(seconds, stateFigure(State::MemFree)));
+    const bool speed = ZConfigFile::writePhoneFile(OperatingPointFile,
                                       operatingPoint(seconds, stateFigure(State::CpuSpeed)));
     return memory && speed;
 }

@@ -187,8 +187,7 @@ bool writeBusAddress(const QString &root, const QByteArray &address)
         }
         return true;
     }
-    QDir().mkpath(QFileInfo(PhoneRoot::path(BusPhonePath)).absolutePath());
-    return ZConfigFile::writeAtomically(QFile::encodeName(file), address + '\n');
+    return ZConfigFile::writePhoneFile(BusPhonePath, address + '\n');
 }
 
 QByteArray readBusAddress(const QString &root)

@@ -3,8 +3,10 @@
 #include "platform/files/BoundedRead.h"
 #include "platform/files/PhoneRoot.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -234,6 +236,13 @@ bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out
     }
     ::close(fd);
     return true;
+}
+
+bool writePhoneFile(const QString &phonePath, const QByteArray &bytes)
+{
+    const QString file = PhoneRoot::path(phonePath);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return writeAtomically(QFile::encodeName(file), bytes);
 }
 
 SaveLock::SaveLock(const QByteArray &path, bool followLink)

@@ -73,6 +73,10 @@ void setTimestampGranularity(qint64 nanoseconds);
 // target (inside the phone root). On success *out (if given) is the stamp of the new file.
 bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out = nullptr);
 
+// The same for a file of the phone (a phone path under the phone root), its
+// folders made first: the simulated phone's files, the bus file, the track.
+bool writePhoneFile(const QString &phonePath, const QByteArray &bytes);
+
 // Serialises the saves of one folder's files between processes and threads,
 // so that a save re-reads, merges and replaces the file while no other save
 // can slip in between. An advisory lock on ".lumora.lock" in the folder of the

@@ -194,10 +194,8 @@ void SimulatedPhone::mediaPrevious()
 void SimulatedPhone::bluetoothPowerOn()
 {
     record(QStringLiteral("BT_PowerOn()"));
-    const QString marker = PhoneRoot::path(QStringLiteral("/tmp/BT.on"));
-    QDir().mkpath(QFileInfo(marker).absolutePath());
     // Whatever another program left there (a FIFO, say) must not hold the phone up.
-    ZConfigFile::writeAtomically(QFile::encodeName(marker), QByteArray());
+    ZConfigFile::writePhoneFile(QStringLiteral("/tmp/BT.on"), QByteArray());
 }
 
 void SimulatedPhone::bluetoothPowerOff()
