@@ -2,6 +2,7 @@
 
 #include "dialogs/MyMenu.h"
 #include "dialogs/ZScreen.h"
+#include "display/DialogLook.h"
 #include "input/OptionsMenu.h"
 #include "input/zMissed.h"
 #include "launch/PhoneCommands.h"
@@ -179,6 +180,9 @@ void ScreenX::buildInterface()
     connect(&m_app, &ZApplication::sliderStatusChanged, this, &ScreenX::Slider);
     connect(&m_app, &ZApplication::askReturnToIdle, this, &ScreenX::Salir);
     connect(&m_app, &ZApplication::signalThemeChange, this, &ScreenX::Salir);
+    connect(&m_app, &ZApplication::signalThemeChange, this, &ScreenX::followTheme);
+    // Once the desktop is up: start-up does not wait for it.
+    QTimer::singleShot(0, this, &ScreenX::followTheme);
     connect(&m_app, &ZApplication::signalLanguageChange, this, &ScreenX::chLanguage);
 
     setContentWidget(w.scrollPanel);
@@ -286,6 +290,11 @@ void ScreenX::Salir()
 {
     m_iconBar.noSelection = 1;
     RecargarIconos();
+}
+
+void ScreenX::followTheme()
+{
+    DialogLook::apply(Settings::currentSkin(), m_context.phone);
 }
 
 void ScreenX::chLanguage()

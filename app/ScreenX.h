@@ -135,6 +135,8 @@ private:
     PopupHooks popupHooks();
     void restoreSettings();
     void buildInterface();
+    // Dialogs, popups and menus wear the theme in force (DialogLook).
+    void followTheme();
     ZLabel *createLabel(const char *name, QWidget *parent);
     ZImage *createImage(const QString &name);
     void createListeners();

@@ -1,5 +1,7 @@
 #include "dialogs/MyBaseDlg.h"
 
+#include "display/DialogLook.h"
+#include "platform/application/ZApplication.h"
 #include "platform/widgets/MainScreen.h"
 #include "platform/widgets/PhoneKeys.h"
 #include "platform/widgets/ZListBox.h"
@@ -25,6 +27,16 @@ MyBaseDlg::MyBaseDlg(const DesktopContext &desktop)
     , m_context{desktop.appDir, Language::fromSystem(desktop.appDir), Settings::currentSkin(),
                 desktop.phone, desktop.clock, desktop.iconReader}
 {
+    DialogLook::apply(m_context.currentSkin, m_context.phone);
+    setThemeBackground(true);
+    if (auto *app = qobject_cast<ZApplication *>(QCoreApplication::instance()))
+        connect(app, &ZApplication::signalThemeChange, this, &MyBaseDlg::themeChanged);
+}
+
+void MyBaseDlg::themeChanged()
+{
+    m_context.currentSkin = Settings::currentSkin();
+    DialogLook::apply(m_context.currentSkin, m_context.phone);
 }
 
 MyBaseDlg::~MyBaseDlg()

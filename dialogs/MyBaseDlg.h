@@ -47,7 +47,8 @@ public:
 
     // The dialog takes the desktop's services and the program's folder, and
     // picks the language and theme afresh, so a change shows in the next
-    // dialog opened.
+    // dialog opened. It wears the theme's look (DialogLook) and follows a
+    // theme change while it is open.
     explicit MyBaseDlg(const DesktopContext &desktop);
     ~MyBaseDlg() override;
 
@@ -83,6 +84,12 @@ protected:
 
     // Picks the language file again (after the phone's language changed).
     void reloadLanguage();
+
+protected slots:
+    // The phone's theme changed: the dialog takes the new theme's look.
+    virtual void themeChanged();
+
+protected:
 
     // 0x1031 and 0x1046 reject; other keys are left alone.
     void keyPressEvent(QKeyEvent *event) override;

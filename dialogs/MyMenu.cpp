@@ -7,6 +7,7 @@
 #include "platform/files/PictureCache.h"
 #include "platform/phone/RES_ICON_Reader.h"
 #include "platform/widgets/PhoneKeys.h"
+#include "platform/widgets/ThemeLook.h"
 #include "platform/widgets/ZImage.h"
 #include "platform/widgets/ZLabel.h"
 #include "platform/widgets/ZScrollPanel.h"
@@ -55,7 +56,6 @@ MyMenu::MyMenu(const DesktopContext &desktop, const QString &folder)
 
     m_menuTimer = new QTimer(this);
     connect(m_menuTimer, &QTimer::timeout, this, &MyMenu::timerTick);
-    m_menuTextColour = Settings::listTextColour(context().currentSkin);
 
     m_menuPanel = new ZScrollPanel(this, "menuPanel", 0, 4);
     m_menuPanel->resize(ScreenWidth, ScreenHeight);
@@ -73,7 +73,7 @@ MyMenu::MyMenu(const DesktopContext &desktop, const QString &folder)
     m_entryNameLabel = new ZLabel(this, "entryNameLabel", 0, 85);
     m_entryNameLabel->setGeometry(0, 0, 230, 40);
     m_entryNameLabel->setAlignment(Qt::AlignCenter);
-    m_entryNameLabel->setFontColor(QColor::fromRgb(QRgb(m_menuTextColour)));
+    takeNameColour();
     QFont font = m_entryNameLabel->font();
     font.setPixelSize(18);
     font.setWeight(QFont::Bold);
@@ -127,6 +127,19 @@ void MyMenu::slot_cancel()
     }
     setMainWidgetTitle(title);
     RecargarIconos();
+}
+
+void MyMenu::themeChanged()
+{
+    MyBaseDlg::themeChanged();
+    takeNameColour();
+}
+
+void MyMenu::takeNameColour()
+{
+    // The theme's list colour, or one that reads on the menu's background.
+    m_menuTextColour = int(ThemeLook::current().text.rgb() & 0xFFFFFF);
+    m_entryNameLabel->setFontColor(QColor::fromRgb(QRgb(m_menuTextColour)));
 }
 
 void MyMenu::ChangeLang()

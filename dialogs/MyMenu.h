@@ -55,7 +55,11 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
+protected slots:
+    void themeChanged() override;
+
 private:
+    void takeNameColour();
     void openFolder(const QString &folderId);
     // The host file of an icon value: a bare name is a theme icon, else a
     // phone path; empty when it names nothing.

@@ -110,10 +110,16 @@ int Settings::dialTextColour(const QString &currentSkin)
     return read(ini, ThemeIni::DialColour);
 }
 
-int Settings::listTextColour(const QString &currentSkin)
+Settings::ThemeListColours Settings::themeListColours(const QString &currentSkin)
 {
     const ZConfig list(themeListFile(currentSkin), false);
-    return read(list, ThemeList::TextColour);
+    ThemeListColours colours;
+    colours.text = read(list, ThemeList::TextColour);
+    colours.selectedText = read(list, ThemeList::SelectedTextColour);
+    colours.highlight = read(list, ThemeList::HighlightColour);
+    colours.title = read(list, ThemeList::TitleColour);
+    colours.titleText = read(list, ThemeList::TitleTextColour);
+    return colours;
 }
 
 QString Settings::read(const ZConfig &store, const TextSetting &setting)

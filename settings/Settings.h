@@ -62,8 +62,17 @@ struct ThemeStyle
 ThemeStyle themeStyle(const QString &currentSkin);
 // Text colour of the dial popup.
 int dialTextColour(const QString &currentSkin);
-// Text colour of the main menu's list.
-int listTextColour(const QString &currentSkin);
+// Colours of the theme's lists and title bars; ThemeList::NoColour where the
+// theme gives none.
+struct ThemeListColours
+{
+    int text = ThemeList::NoColour;
+    int selectedText = ThemeList::NoColour;
+    int highlight = ThemeList::NoColour;
+    int title = ThemeList::NoColour;
+    int titleText = ThemeList::NoColour;
+};
+ThemeListColours themeListColours(const QString &currentSkin);
 
 // Reads with the setting's own default.
 QString read(const ZConfig &store, const TextSetting &setting);

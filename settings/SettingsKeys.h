@@ -159,12 +159,23 @@ inline const NumSetting DialColour{
     QStringLiteral("Font_DialingSmallStd"), QStringLiteral("Color"), 0};
 } // namespace ThemeIni
 
+// The look of lists, dialogs and popups. A colour the theme does not give
+// reads as NoColour: the look picks one that reads on its background.
 namespace ThemeList {
 inline const QString FileName = QStringLiteral("/common.ini");
-// Without it the main menu's entry name would be black on the menu's black:
-// white reads there.
+inline constexpr int NoColour = -1;
 inline const NumSetting TextColour{QStringLiteral("Font_ListitemAStd"), QStringLiteral("Color"),
-                                   0xFFFFFF};
+                                   NoColour};
+inline const NumSetting SelectedTextColour{QStringLiteral("Font_ListitemASel"),
+                                           QStringLiteral("Color"), NoColour};
+inline const NumSetting HighlightColour{QStringLiteral("Fill_ListitemASel"),
+                                        QStringLiteral("Color"), NoColour};
+inline const NumSetting TitleColour{QStringLiteral("Fill_TitleStd"), QStringLiteral("Color"),
+                                    NoColour};
+inline const NumSetting TitleTextColour{QStringLiteral("Font_TitleStd"), QStringLiteral("Color"),
+                                        NoColour};
+// The theme's own background for dialogs, beside its wallpaper.
+inline const QString DialogPicture = QStringLiteral("/dialog_background.png");
 } // namespace ThemeList
 
 // notepadFile, group NOTES: Count notes, each with a shown flag and a text.

@@ -1,6 +1,7 @@
 #include "platform/widgets/ZListBox.h"
 
 #include "platform/widgets/PhoneKeys.h"
+#include "platform/widgets/ThemeLook.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -18,9 +19,11 @@ constexpr int MinRowHeight = 26;
 constexpr int DefaultPictureWidth = 24;
 constexpr int LinePictureSize = 16;
 
-const QColor Background(245, 245, 245);
-const QColor Separator(222, 222, 222);
-const QColor Highlight(40, 96, 200);
+QColor faded(QColor colour, int alpha)
+{
+    colour.setAlpha(alpha);
+    return colour;
+}
 
 QFont listFont(QFont font)
 {
@@ -535,9 +538,9 @@ void ZListBox::mouseReleaseEvent(QMouseEvent *event)
 
 void ZListBox::paintEvent(QPaintEvent *)
 {
+    // No ground of its own: the rows stand on the window's theme background.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), Background);
     int top = -m_scroll;
     for (int i = 0; i < m_items.size(); ++i) {
         const ZListBoxItem &row = *m_items.at(i);
@@ -555,23 +558,24 @@ void ZListBox::paintEvent(QPaintEvent *)
         const int barHeight = qMax(12, height() * height() / total);
         const int barTop = (height() - barHeight) * m_scroll / qMax(1, total - height());
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(120, 120, 120, 160));
+        p.setBrush(faded(ThemeLook::current().text, 140));
         p.drawRoundedRect(QRect(width() - 4, barTop, 3, barHeight), 1.5, 1.5);
     }
 }
 
 void ZListBox::paintRow(QPainter &p, const ZListBoxItem &row, const QRect &box, bool current) const
 {
+    const ThemeLook &look = ThemeLook::current();
     if (current) {
         QLinearGradient shade(0, box.top(), 0, box.bottom());
-        shade.setColorAt(0, Highlight.lighter(125));
-        shade.setColorAt(1, Highlight);
+        shade.setColorAt(0, look.highlight.lighter(130));
+        shade.setColorAt(1, look.highlight);
         p.fillRect(box, shade);
     } else {
-        p.setPen(Separator);
+        p.setPen(faded(look.text, 50));
         p.drawLine(box.left() + Padding, box.bottom(), box.right() - Padding, box.bottom());
     }
-    const QColor ink = current ? Qt::white : QColor(20, 20, 20);
+    const QColor ink = current ? look.highlightText : look.text;
     const QFontMetrics fm(font());
 
     p.save();
@@ -585,19 +589,19 @@ void ZListBox::paintRow(QPainter &p, const ZListBoxItem &row, const QRect &box, 
             const int w = c.width > 0 ? c.width : MarkSize + Padding;
             const QRectF mark(x + 0.5, box.center().y() - MarkSize / 2 + 0.5, MarkSize - 1,
                               MarkSize - 1);
-            p.setPen(QPen(current ? Qt::white : QColor(90, 90, 90), 1.2));
-            p.setBrush(current ? Highlight.darker(130) : Qt::white);
+            p.setPen(QPen(ink, 1.2));
+            p.setBrush(Qt::NoBrush);
             if (c.kind == 'R')
                 p.drawEllipse(mark);
             else
                 p.drawRoundedRect(mark, 2, 2);
             if (row.isChecked()) {
                 p.setPen(Qt::NoPen);
-                p.setBrush(current ? Qt::white : Highlight);
+                p.setBrush(ink);
                 if (c.kind == 'R') {
                     p.drawEllipse(mark.adjusted(3.5, 3.5, -3.5, -3.5));
                 } else {
-                    p.setPen(QPen(current ? Qt::white : Highlight, 2));
+                    p.setPen(QPen(ink, 2));
                     p.drawPolyline(QPolygonF{mark.topLeft() + QPointF(3, 7),
                                              mark.topLeft() + QPointF(6, 10),
                                              mark.topLeft() + QPointF(11, 3)});
@@ -635,17 +639,14 @@ void ZListBox::paintRow(QPainter &p, const ZListBoxItem &row, const QRect &box, 
                     tx += LinePictureSize + Padding;
                 }
                 QFont f = font();
-                // Further lines of a field are its details: smaller and paler.
-                if (l > 0) {
+                // Further lines of a field are its details: smaller, as readable.
+                if (l > 0)
                     f.setPixelSize(12);
-                    p.setPen(current ? QColor(225, 232, 250) : QColor(90, 90, 90));
-                }
                 p.setFont(f);
                 const int avail = qMax(0, x + w - tx);
                 p.drawText(QRect(tx, y, avail, h), Qt::AlignLeft | Qt::AlignVCenter,
                            QFontMetrics(f).elidedText(line.text, Qt::ElideRight, avail));
                 p.setFont(font());
-                p.setPen(ink);
                 y += h;
             }
             x += w + Padding;

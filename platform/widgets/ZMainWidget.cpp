@@ -1,6 +1,7 @@
 #include "platform/widgets/ZMainWidget.h"
 
 #include "platform/widgets/PhoneStatusBar.h"
+#include "platform/widgets/ThemeLook.h"
 #include "platform/widgets/ZSoftKey.h"
 
 #include <QEvent>
@@ -156,6 +157,12 @@ void ZMainWidget::setScreenFSBA(const QPixmap &picture, int opacity, int mode)
     update();
 }
 
+void ZMainWidget::setThemeBackground(bool on)
+{
+    m_themeBackground = on;
+    update();
+}
+
 void ZMainWidget::setFullScreenMode(bool on, bool repaintNow)
 {
     m_fullScreen = on;
@@ -176,13 +183,16 @@ bool ZMainWidget::event(QEvent *event)
         QRegion bare = static_cast<QPaintEvent *>(event)->region();
         QPainter p(this);
         p.setClipRegion(bare);
-        if (!m_background.isNull() && m_backgroundOpacity == 100 && !m_background.hasAlphaChannel())
-            bare -= QRect(QPoint(0, 0), m_background.deviceIndependentSize().toSize());
+        const QPixmap &background =
+            m_themeBackground ? ThemeLook::current().background() : m_background;
+        const int opacity = m_themeBackground ? 100 : m_backgroundOpacity;
+        if (!background.isNull() && opacity == 100 && !background.hasAlphaChannel())
+            bare -= QRect(QPoint(0, 0), background.deviceIndependentSize().toSize());
         for (const QRect &r : bare)
             p.fillRect(r, Qt::black);
-        if (!m_background.isNull()) {
-            p.setOpacity(m_backgroundOpacity / 100.0);
-            p.drawPixmap(0, 0, m_background);
+        if (!background.isNull()) {
+            p.setOpacity(opacity / 100.0);
+            p.drawPixmap(0, 0, background);
         }
     } else if (event->type() == QEvent::WindowTitleChange) {
         m_header->update();

@@ -69,6 +69,11 @@ public:
     int screenFSBAOpacity() const { return m_backgroundOpacity; }
     int screenFSBAMode() const { return m_backgroundMode; }
 
+    // Shows the installed theme look's background (ThemeLook) in place of
+    // the window's own, and follows it when the look changes.
+    void setThemeBackground(bool on);
+    bool hasThemeBackground() const { return m_themeBackground; }
+
     // Full-screen mode hides the header and the soft-key bar; the content
     // area stays where it is. Either way the window is redrawn.
     void setFullScreenMode(bool on, bool repaintNow = true);
@@ -91,6 +96,7 @@ private:
     int m_backgroundOpacity = 100;
     int m_backgroundMode = 5;
     bool m_fullScreen = false;
+    bool m_themeBackground = false;
     // A modal window (a dialog) gives the keyboard back when it is hidden.
     FocusReturn m_focusReturn;
 };

@@ -21,9 +21,6 @@ ZMessageDlg::ZMessageDlg(const QString &caption, const QString &text, int type, 
     QFont f = m_text->font();
     f.setPixelSize(15);
     m_text->setFont(f);
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, QColor(20, 20, 20));
-    m_text->setPalette(palette);
     m_text->setText(text);
     m_text->setFocusPolicy(Qt::NoFocus);
     insertChild(m_text, 0);

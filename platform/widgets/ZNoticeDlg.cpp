@@ -18,9 +18,6 @@ QLabel *noticeLabel(const char *name, int pixels, bool bold)
     f.setPixelSize(pixels);
     f.setBold(bold);
     label->setFont(f);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(20, 20, 20));
-    label->setPalette(palette);
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/widgets/ZNumPickerDlg.h"
 
 #include "platform/widgets/PhoneKeys.h"
+#include "platform/widgets/ThemeLook.h"
 #include "platform/widgets/ZLabel.h"
 
 #include <QHBoxLayout>
@@ -13,8 +14,8 @@ constexpr int BoxWidth = 72;
 constexpr int BoxHeight = 34;
 constexpr int Margin = 10;
 
+// The number sits in a white field of its own; its marks take the theme's highlight.
 const QColor Ink(20, 20, 20);
-const QColor Frame(40, 96, 200);
 
 } // namespace
 
@@ -117,6 +118,7 @@ void ZNumModule::keyPressEvent(QKeyEvent *event)
 
 void ZNumModule::paintEvent(QPaintEvent *)
 {
+    const QColor Frame = ThemeLook::current().highlight;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(Margin + 0.5, (height() - BoxHeight) / 2 + 0.5, BoxWidth, BoxHeight);

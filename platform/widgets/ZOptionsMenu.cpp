@@ -1,6 +1,7 @@
 #include "platform/widgets/ZOptionsMenu.h"
 
 #include "platform/widgets/PhoneKeys.h"
+#include "platform/widgets/ThemeLook.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -312,10 +313,18 @@ void ZOptionsMenu::resizeToItems()
 
 void ZOptionsMenu::paintEvent(QPaintEvent *)
 {
+    // The theme's background where the menu stands on its window's screen,
+    // veiled like a popup's body.
+    const ThemeLook &look = ThemeLook::current();
+    const QWidget *screen = parentWidget() ? parentWidget()->window() : nullptr;
+    const QPoint at = mapToGlobal(QPoint(0, 0)) - (screen ? screen->mapToGlobal(QPoint(0, 0)) : QPoint());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), QColor(60, 60, 60));
-    p.fillRect(rect().adjusted(1, 1, -1, -1), QColor(245, 245, 245));
+    p.setClipRect(rect().adjusted(1, 1, -1, -1));
+    p.drawPixmap(-at, look.background());
+    p.fillRect(rect(), look.panelVeil());
+    p.setClipping(false);
 
     const QFontMetrics fm(font());
     const int h = rowHeight();
@@ -324,7 +333,7 @@ void ZOptionsMenu::paintEvent(QPaintEvent *)
         const QRect row(Frame, Frame + i * h, width() - 2 * Frame, h);
         const bool current = i == m_current;
         if (current)
-            p.fillRect(row, QColor(40, 96, 200));
+            p.fillRect(row, look.highlight);
         if (!item.icon.isNull()) {
             QPixmap icon = item.icon;
             if (icon.width() > IconSize || icon.height() > IconSize)
@@ -332,9 +341,9 @@ void ZOptionsMenu::paintEvent(QPaintEvent *)
             p.drawPixmap(row.left() + Padding + (IconSize - icon.width()) / 2,
                          row.top() + (h - icon.height()) / 2, icon);
         }
-        QColor color = current ? Qt::white : Qt::black;
+        QColor color = current ? look.highlightText : look.text;
         if (!item.enabled)
-            color = QColor(150, 150, 150);
+            color.setAlpha(120);
         p.setPen(color);
         const QRect textBox = row.adjusted(Padding + IconSize + Padding, 0, -Padding, 0);
         p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,

@@ -1,6 +1,7 @@
 #include "platform/widgets/ZPopup.h"
 
 #include "platform/widgets/PhoneKeys.h"
+#include "platform/widgets/ThemeLook.h"
 #include "platform/widgets/MainScreen.h"
 #include "platform/widgets/ZMainWidget.h"
 #include "platform/widgets/ZSoftKey.h"
@@ -24,10 +25,7 @@ constexpr int IconSize = 20;
 // The popup leaves at least the phone's header uncovered.
 constexpr int TopGap = ZMainWidget::DefaultHeaderHeight;
 
-const QColor BodyColour(245, 245, 245);
 const QColor FrameColour(60, 60, 60);
-const QColor TitleTop(72, 122, 214);
-const QColor TitleBottom(28, 70, 158);
 
 // Icon and title text; the popup paints the band behind them.
 class TitleBar : public QWidget
@@ -59,9 +57,7 @@ protected:
         const QRect box(x, 0, width() - x - 8, height());
         const QString title =
             p.fontMetrics().elidedText(m_popup->title(), Qt::ElideRight, box.width());
-        p.setPen(QColor(0, 0, 0, 90));
-        p.drawText(box.translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter, title);
-        p.setPen(Qt::white);
+        p.setPen(ThemeLook::current().titleText);
         p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, title);
     }
 
@@ -93,18 +89,25 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *event) override
+    void paintEvent(QPaintEvent *) override
     {
+        // The line's colour (the popup's text colour unless one was set),
+        // made to read on the body behind it.
+        const ThemeLook &look = ThemeLook::current();
+        QColor ink = palette().color(QPalette::WindowText);
+        const int top = mapTo(window(), QPoint(0, 0)).y() + ZPopup::screenTop(window());
+        const QColor readable =
+            ThemeLook::readableOn(ink, {look.panelAverageUnder(top, top + height())});
+        if (readable.isValid())
+            ink = readable;
         const QString shown = shownText();
-        if (shown == text()) {
-            QLabel::paintEvent(event);
-            return;
-        }
         QPainter p(this);
         p.setFont(font());
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(contentsRect(), int(alignment()), shown);
+        p.setPen(ink);
+        const int flags = int(alignment()) | (shown == text() && wordWrap() ? Qt::TextWordWrap : 0);
+        p.drawText(contentsRect(), flags, shown);
     }
+
 };
 
 } // namespace
@@ -134,6 +137,7 @@ ZPopup::ZPopup(int type, QWidget *parent, const char *name, bool modal, int rese
     m_bodyLayout->setSpacing(2);
     m_instruct = new InstructLine(m_body);
     m_instruct->setObjectName(QStringLiteral("popupInstruct"));
+    m_instruct->setTextFormat(Qt::PlainText);
     m_instruct->setAlignment(Qt::AlignCenter);
     m_instruct->setWordWrap(true);
     m_instruct->setContentsMargins(6, 2, 6, 2);
@@ -287,6 +291,14 @@ QRect ZPopup::screenArea() const
     return QRect(origin, QSize(ZMainWidget::ScreenWidth, ZMainWidget::ScreenHeight));
 }
 
+int ZPopup::screenTop(const QWidget *popup)
+{
+    const auto *self = qobject_cast<const ZPopup *>(popup);
+    if (!self)
+        return 0;
+    return self->geometry().top() - self->screenArea().top();
+}
+
 void ZPopup::fitToScreen()
 {
     if (m_fitting)
@@ -307,6 +319,11 @@ void ZPopup::showPopup()
 {
     if (objectName().isEmpty())
         setObjectName(QString::fromLatin1(metaObject()->className()));
+    // Texts of the body read on the theme's background.
+    QPalette ink = palette();
+    ink.setColor(QPalette::WindowText, ThemeLook::current().text);
+    ink.setColor(QPalette::Text, ThemeLook::current().text);
+    setPalette(ink);
     fitToScreen();
     show();
     raise();
@@ -399,16 +416,16 @@ void ZPopup::paintEvent(QPaintEvent *)
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, Radius);
     QPainterPath shape;
     shape.addRoundedRect(outer, Radius, Radius);
-    p.setClipRect(rect());
-    p.setPen(QPen(FrameColour, 1));
-    p.setBrush(BodyColour);
-    p.drawPath(shape);
-
+    // The body shows the theme's background where it stands on the screen,
+    // under a veil that sets it apart from the window behind.
+    const ThemeLook &look = ThemeLook::current();
     p.setClipPath(shape);
+    p.drawPixmap(0, -screenTop(this), look.background());
+    p.fillRect(rect(), look.panelVeil());
     if (m_titleBar->isVisible()) {
         QLinearGradient band(0, 0, 0, TitleHeight);
-        band.setColorAt(0, TitleTop);
-        band.setColorAt(1, TitleBottom);
+        band.setColorAt(0, look.title.lighter(130));
+        band.setColorAt(1, look.title);
         p.fillRect(QRect(0, 0, width(), m_titleBar->geometry().bottom() + 1), band);
         p.setPen(QColor(255, 255, 255, 70));
         p.drawLine(QPointF(Radius, 1.5), QPointF(width() - Radius, 1.5));

@@ -72,6 +72,9 @@ public:
     // window, the application's main window, or the phone-sized corner of the
     // screen.
     QRect screenArea() const;
+    // How far below the top of its screen area the popup stands (0 for any
+    // other widget): where the theme's background lies under it.
+    static int screenTop(const QWidget *popup);
 
 signals:
     // The popup was ended by done() (accept, reject) with this result.

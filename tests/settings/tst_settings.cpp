@@ -320,14 +320,18 @@ void tst_Settings::themeColoursForPopupAndMenu()
     writePhoneFile(PhonePath::Theme, "[THEME_GROUP_LOG]\nCurrentSkin = /usr/theme/red\n");
     QCOMPARE(Settings::currentSkin(), QStringLiteral("/usr/theme/red"));
     QCOMPARE(Settings::dialTextColour(Settings::currentSkin()), 0);
-    // No list colour in the theme: white, readable on the menu's black.
-    QCOMPARE(Settings::listTextColour(Settings::currentSkin()), 0xFFFFFF);
+    // No list colour in the theme: none, for the look to pick one that reads.
+    QCOMPARE(Settings::themeListColours(Settings::currentSkin()).text, ThemeList::NoColour);
 
     writePhoneFile("/usr/theme/red/phone_p.ini",
                    "[Font_DigitalClockStd]\nColor = 1\n[Font_DialingSmallStd]\nColor = 4660\n");
-    writePhoneFile("/usr/theme/red/common.ini", "[Font_ListitemAStd]\nColor = 65280\n");
+    writePhoneFile("/usr/theme/red/common.ini",
+                   "[Font_ListitemAStd]\nColor = 65280\n[Fill_TitleStd]\nColor = 0\n");
     QCOMPARE(Settings::dialTextColour(Settings::currentSkin()), 0x1234);
-    QCOMPARE(Settings::listTextColour(Settings::currentSkin()), 0x00FF00);
+    const Settings::ThemeListColours list = Settings::themeListColours(Settings::currentSkin());
+    QCOMPARE(list.text, 0x00FF00);
+    QCOMPARE(list.title, 0);
+    QCOMPARE(list.highlight, ThemeList::NoColour);
 }
 
 void tst_Settings::skinFile_data()
