@@ -3,10 +3,12 @@
 #include "../app/DesktopFixture.h"
 #include "platform/widgets/ZImage.h"
 #include "TestFiles.h"
+#include "ThemeShots.h"
 
 #include "dialogs/EditorState.h"
 #include "dialogs/ZScreen.h"
 #include "dialogs/ZSettings.h"
+#include "dialogs/ZWall.h"
 #include "dialogs/myListBox.h"
 #include "platform/phone/RES_ICON_Reader.h"
 #include "platform/widgets/PhoneKeys.h"
@@ -257,6 +259,31 @@ const QStringList MainKeys{"SKIN", "WALL", "ICONBAR", "BUTTONS", "MENU",
                            "SYSINFO", "NOTES", "DATE", "CLOCK"};
 const QStringList IconBarKeys{"SHORTCUT", "BARSTYLE", "BARPOSITION", "ICONTEXT", "CENTERKEY"};
 
+// Where the rows of a dialog's list are on its screen, those wholly shown.
+QList<QRect> rowBoxes(const ZListBox *list)
+{
+    QList<QRect> boxes;
+    int top = list->mapTo(list->window(), QPoint(0, 0)).y();
+    const int bottom = top + list->height();
+    for (int i = 0; i < list->count() && top + list->item(i)->height() <= bottom; ++i) {
+        boxes << QRect(0, top, list->width(), list->item(i)->height());
+        top += list->item(i)->height();
+    }
+    return boxes;
+}
+
+// Beside a row's text, where nothing is drawn: its right end, clear of the
+// separator line and the scroll bar.
+QRect groundOf(const QRect &row)
+{
+    return QRect(196, row.top() + 4, 32, row.height() - 8);
+}
+
+QRect textOf(const QRect &row)
+{
+    return QRect(0, row.top() + 2, 190, row.height() - 4);
+}
+
 } // namespace
 
 class TstEditors : public QObject
@@ -286,6 +313,10 @@ private slots:
 
     void desktopFollowsTheEditor();
     void themeSetupRefreshesMenuIcons();
+    void dialogsWearTheTheme_data();
+    void dialogsWearTheTheme();
+    void themeOwnDialogPictureIsShown();
+    void openEditorFollowsAThemeChange();
 };
 
 // Which row starts checked for a stored value, and the popup's title.
@@ -931,6 +962,122 @@ void TstEditors::themeSetupRefreshesMenuIcons()
     QCOMPARE(Settings::currentSkin(), QStringLiteral("/usr/theme/B"));
     QCOMPARE(menu->pixmap(0).toImage().pixelColor(8, 8), QColor(Qt::blue));
     QCOMPARE(desktop.layoutState().themeWallpaper, QStringLiteral("/usr/theme/B/wallpaper.png"));
+}
+
+void TstEditors::dialogsWearTheTheme_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("wallpaperEditor"); // else the screen options editor
+    for (const auto &[theme, other] : {std::pair{"Ocean", "Sunset"}, std::pair{"Sunset", "Ocean"}}) {
+        QTest::addRow("%s, screen options", theme) << theme << other << false;
+        QTest::addRow("%s, wallpaper options", theme) << theme << other << true;
+    }
+}
+
+// A dialog stands on its theme: behind its rows are the colours of the theme's
+// picture (not the other theme's), and every row's text, the highlighted one's
+// too, reads on what is behind it.
+void TstEditors::dialogsWearTheTheme()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, other);
+    QFETCH(bool, wallpaperEditor);
+    Editors f;
+    // The wall changer's three rows, texts short of the rows' right end.
+    f.am("Walltype", Am::WalltypeChanger);
+    f.am("Wallpath", "/mmc/p");
+    ThemeShots::useDemoTheme(theme);
+    std::unique_ptr<MyBaseDlg> dialog;
+    if (wallpaperEditor)
+        dialog = std::make_unique<ZWall>(f.context());
+    else
+        dialog = std::make_unique<ZScreen>(f.context());
+    const ZListBox *list = dialog->findChild<ZListBox *>();
+    QVERIFY(list);
+    const QImage shot = dialog->grab().toImage();
+    const QList<QRect> rows = rowBoxes(list);
+    QVERIFY(rows.size() >= 3);
+
+    const QImage own = ThemeShots::demoThemePicture(theme);
+    const QImage others = ThemeShots::demoThemePicture(other);
+    for (int i = 0; i < rows.size(); ++i) {
+        const QRect ground = groundOf(rows.at(i));
+        const ThemeShots::DrawnText drawn =
+            ThemeShots::drawnText(shot, textOf(rows.at(i)), ground);
+        QVERIFY2(drawn.contrast >= ThemeLook::MinContrast,
+                 qPrintable(QStringLiteral("row %1: %2 on %3, contrast %4")
+                                .arg(i)
+                                .arg(drawn.ink.name(), drawn.ground.name())
+                                .arg(drawn.contrast)));
+        if (i == list->currentItem())
+            continue;
+        const double toOwn = ThemeShots::chromaDistance(drawn.ground, ThemeShots::average(own, ground));
+        const double toOther =
+            ThemeShots::chromaDistance(drawn.ground, ThemeShots::average(others, ground));
+        QVERIFY2(toOwn < toOther, qPrintable(QStringLiteral("row %1: %2 looks like the other theme")
+                                                 .arg(i)
+                                                 .arg(drawn.ground.name())));
+    }
+}
+
+// A theme with a dialog picture of its own shows it as it is, not its wallpaper.
+void TstEditors::themeOwnDialogPictureIsShown()
+{
+    Editors f;
+    const QColor picture(30, 90, 60);
+    TestFiles::writePicture(f.root.path() + "/usr/theme/P/dialog_background.png", {240, 320}, picture);
+    TestFiles::writePicture(f.root.path() + "/usr/theme/P/wallpaper.png", {240, 320}, Qt::red);
+    ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_theme.cfg")
+        .writeEntry("THEME_GROUP_LOG", "CurrentSkin", "/usr/theme/P");
+    SimulatedPhone::setState(SimulatedPhone::State::ThemeWallpaper, "/usr/theme/P/wallpaper.png");
+    ZScreen screen(f.context());
+    const QImage shot = screen.grab().toImage();
+    const QRect row = rowBoxes(screen.listBox()).at(1);
+    const QColor ground = ThemeShots::average(shot, groundOf(row));
+    QVERIFY2(qAbs(ground.red() - picture.red()) <= 2 && qAbs(ground.green() - picture.green()) <= 2
+                 && qAbs(ground.blue() - picture.blue()) <= 2,
+             qPrintable(ground.name()));
+}
+
+// The theme changes while the screen options editor is open (its theme row
+// runs the phone's theme program, which then tells the application): the open
+// editor takes the new theme at once; closed, it leaves the desktop with the
+// keyboard.
+void TstEditors::openEditorFollowsAThemeChange()
+{
+    Editors f;
+    TestFiles::writePicture(f.root.path() + "/usr/theme/A/wallpaper.png", {240, 320}, QColor(220, 40, 40));
+    TestFiles::writePicture(f.root.path() + "/usr/theme/B/wallpaper.png", {240, 320}, QColor(40, 40, 220));
+    ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_theme.cfg")
+        .writeEntry("THEME_GROUP_LOG", "CurrentSkin", "/usr/theme/A");
+    SimulatedPhone::setState(SimulatedPhone::State::ThemeWallpaper, "/usr/theme/A/wallpaper.png");
+    ScreenX &desktop = f.start();
+
+    const auto groundColour = [](ZScreen *screen) {
+        return ThemeShots::average(screen->grab().toImage(),
+                                   groundOf(rowBoxes(screen->listBox()).at(2)));
+    };
+    QColor before;
+    QColor after;
+    Script script;
+    script.inside<ZScreen>([&](ZScreen *screen) {
+              before = groundColour(screen);
+              screen->listBox()->setCurrentItem(ZScreen::Skin);
+              press(PhoneKey::Center);
+              emit static_cast<ZApplication *>(qApp)->signalThemeChange();
+          })
+        .inside<ZScreen>([&](ZScreen *screen) {
+            after = groundColour(screen);
+            press(PhoneKey::Red);
+        });
+    desktop.ScreenOptions();
+    QVERIFY(script.finished());
+    QCOMPARE(Settings::currentSkin(), QStringLiteral("/usr/theme/B"));
+    QVERIFY2(before.red() > 2 * before.blue(), qPrintable(before.name()));
+    QVERIFY2(after.blue() > 2 * after.red(), qPrintable(after.name()));
+    QVERIFY(!shown<ZScreen>());
+    QTRY_VERIFY(desktop.hasFocus());
 }
 
 int main(int argc, char **argv)
