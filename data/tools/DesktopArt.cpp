@@ -116,6 +116,29 @@ QImage oceanWallpaper()
     return image;
 }
 
+// Behind the Ocean theme's dialogs and menus: the wallpaper's deep water
+// without its moon, quiet and dark enough for light list text anywhere.
+QImage oceanDialogBackground()
+{
+    QImage image(240, 320, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    prepare(p);
+    QLinearGradient water(0, 0, 0, 320);
+    water.setColorAt(0, Palette::Night);
+    water.setColorAt(0.6, mix(Palette::Night, Palette::Navy, 0.6));
+    water.setColorAt(1, mix(Palette::Navy, Palette::Deep, 0.5));
+    p.fillRect(image.rect(), water);
+    starfield(p, 11, 18, QRectF(0, 20, 240, 90));
+    p.setPen(Qt::NoPen);
+    const struct { qreal base, amp, length, phase; int alpha; } bands[] = {
+        {232, 5, 220, 0.8, 35}, {258, 6, 180, 2.6, 45}, {284, 5, 200, 4.4, 55}};
+    for (const auto &band : bands) {
+        p.setBrush(withAlpha(Palette::Teal, band.alpha));
+        p.drawPath(waveBand(240, band.base, band.amp, band.length, band.phase, 320));
+    }
+    return image;
+}
+
 QPainterPath ridge(quint32 seed, qreal base, qreal roughness, int steps);
 
 // The second theme's wallpaper: dusk over low hills, warm where the ocean is cool.
@@ -352,6 +375,7 @@ void drawDesktop(ArtSink &sink)
 void drawTheme(ArtSink &sink, const QString &themeDir)
 {
     sink.savePng(themeDir + QLatin1String("/wallpaper.png"), oceanWallpaper());
+    sink.savePng(themeDir + QLatin1String("/dialog_background.png"), oceanDialogBackground());
     sink.savePng(themeDir + QLatin1String("/analog_clock_face.png"), clockFace(100));
 }
 

@@ -2,6 +2,7 @@
 #include "TestBus.h"
 #include "SettledFiles.h"
 #include "TestFiles.h"
+#include "ThemeShots.h"
 
 #include "../app/DesktopFixture.h"
 
@@ -422,35 +423,52 @@ void TestMenu::largePictureFallback()
 // white, readable on the menu's black, rather than black on black.
 void TestMenu::entryNameColour_data()
 {
-    QTest::addColumn<QByteArray>("list"); // the theme's list file; null: none
-    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QByteArray>("list");    // the theme's list file; null: none
+    QTest::addColumn<QColor>("wallpaper");   // the theme's wallpaper; invalid: none
+    QTest::addColumn<QColor>("colour");      // the name's colour; invalid: any that reads
     QTest::newRow("theme's colour") << QByteArray("[Font_ListitemAStd]\nColor = 65280\n")
-                                    << QColor(0, 255, 0);
-    QTest::newRow("no list file") << QByteArray() << QColor(Qt::white);
+                                    << QColor() << QColor(0, 255, 0);
+    QTest::newRow("no list file") << QByteArray() << QColor() << QColor();
     QTest::newRow("no colour in it") << QByteArray("[Font_ListitemAStd]\nSize = 12\n")
-                                     << QColor(Qt::white);
+                                     << QColor() << QColor();
+    QTest::newRow("no colour, light wallpaper")
+        << QByteArray() << QColor(250, 250, 235) << QColor();
+    QTest::newRow("theme's colour lost on its wallpaper")
+        << QByteArray("[Font_ListitemAStd]\nColor = 3158064\n") // 0x303030
+        << QColor(40, 40, 40) << QColor();
 }
 
+// The entry name reads on the menu's background: in the theme's colour when
+// that reads, else in one that does.
 void TestMenu::entryNameColour()
 {
     QFETCH(QByteArray, list);
+    QFETCH(QColor, wallpaper);
     QFETCH(QColor, colour);
     MenuPhone phone;
     phone.apps(Root, 3);
     if (!list.isNull())
         writeFile(Settings::themeListFile(Settings::currentSkin()), list);
+    SimulatedPhone::setState(SimulatedPhone::State::ThemeWallpaper,
+                             wallpaper.isValid() ? "/usr/theme/T/wallpaper.png" : "");
+    if (wallpaper.isValid())
+        TestFiles::writePicture(PhoneRoot::path("/usr/theme/T/wallpaper.png"), {240, 320}, wallpaper);
     MyMenu menu(phone.context());
     const ZLabel *name = element<ZLabel>(&menu, "entryNameLabel");
-    QCOMPARE(name->fontColor(), colour);
+    if (colour.isValid())
+        QCOMPARE(name->fontColor(), colour);
 
-    // Drawn: the name's pixels are that colour.
-    const QImage shot = menu.grab(name->geometry()).toImage();
-    bool drawn = false;
-    for (int y = 0; y < shot.height() && !drawn; ++y) {
-        for (int x = 0; x < shot.width() && !drawn; ++x)
-            drawn = shot.pixelColor(x, y) == colour;
-    }
-    QVERIFY(drawn);
+    // Drawn: the name's pixels stand out from the ground beside it.
+    const QRect label(name->mapTo(&menu, QPoint(0, 0)), name->size());
+    const QImage shot = menu.grab().toImage();
+    const ThemeShots::DrawnText drawn = ThemeShots::drawnText(
+        shot, label, QRect(label.left(), label.top(), 30, label.height()));
+    QVERIFY2(drawn.contrast >= ThemeLook::MinContrast,
+             qPrintable(QStringLiteral("%1 on %2: %3")
+                            .arg(drawn.ink.name(), drawn.ground.name())
+                            .arg(drawn.contrast)));
+    if (colour.isValid())
+        QCOMPARE(drawn.ink, colour);
 }
 
 void TestMenu::hugeIconsDecodedOnceAtCellSize()
