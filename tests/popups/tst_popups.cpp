@@ -23,6 +23,9 @@
 #include "popups/zProfile.h"
 
 #include "TestFiles.h"
+#include "ThemeShots.h"
+#include "display/DialogLook.h"
+#include "settings/Settings.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -213,6 +216,7 @@ private slots:
     void dialKeys_data();
     void dialKeys();
     void dialTakesItsColourFromTheTheme();
+    void popupWearsTheTheme();
     void dialShowsTheEndOfALongNumber();
     void imeiCodeShowsTheNoticeAndEndsTheDialRun();
     void imeiFailureGivesAnEmptyText();
@@ -671,6 +675,51 @@ void TestPopups::dialTakesItsColourFromTheTheme()
     QVERIFY(label);
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
     QCOMPARE(label->font().pixelSize(), 30);
+}
+
+// The dial popup stands on the theme: its title band in the theme's title
+// colour (not a fixed blue), its body on the theme's wallpaper, and the typed
+// number readable there even when the theme's dial colour is not.
+void TestPopups::popupWearsTheTheme()
+{
+    Phone p;
+    const QColor title(0x2A, 0x6E, 0x1E);
+    const QColor wallpaper(230, 120, 30);
+    p.writePhone(QStringLiteral("/usr/theme/T/phone_p.ini"),
+                 "[Font_DialingSmallStd]\nColor = 1193046\n"); // 0x123456, dark on dark
+    p.writePhone(QStringLiteral("/usr/theme/T/common.ini"),
+                 "[Fill_TitleStd]\nColor = " + QByteArray::number(title.rgb() & 0xFFFFFF) + "\n");
+    TestFiles::writePicture(PhoneRoot::path("/usr/theme/T/wallpaper.png"), {240, 320}, wallpaper);
+    SimulatedPhone::setState(SimulatedPhone::State::ThemeWallpaper, "/usr/theme/T/wallpaper.png");
+    DialogLook::apply(Settings::currentSkin(), p.phone);
+
+    PopupState state;
+    std::unique_ptr<zCalls> popup(makeCalls(p, state));
+    popup->prepare(p.language);
+    popup->start(QStringLiteral("5551234"));
+    popup->showPopup();
+    const QImage shot = popup->grab().toImage();
+    popup->done(ZPopup::Rejected);
+
+    const QWidget *band = popup->findChild<QWidget *>(QStringLiteral("popupTitle"));
+    QVERIFY(band);
+    const QColor bandColour = ThemeShots::average(
+        shot, QRect(band->x() + band->width() - 40, band->y() + band->height() - 6, 30, 4));
+    QVERIFY2(ThemeShots::chromaDistance(bandColour, title) < 0.05, qPrintable(bandColour.name()));
+
+    const auto *number = popup->findChild<QLabel *>(QStringLiteral("popupInstruct"));
+    QVERIFY(number);
+    const QRect line(number->mapTo(popup.get(), QPoint(0, 0)), number->size());
+    const ThemeShots::DrawnText drawn =
+        ThemeShots::drawnText(shot, line, QRect(line.left() + 2, line.top(), 20, line.height()));
+    QVERIFY2(ThemeShots::chromaDistance(drawn.ground, wallpaper) < 0.05,
+             qPrintable(drawn.ground.name()));
+    QVERIFY2(drawn.contrast >= ThemeLook::MinContrast,
+             qPrintable(QStringLiteral("%1 on %2: %3")
+                            .arg(drawn.ink.name(), drawn.ground.name())
+                            .arg(drawn.contrast)));
+    // Blue as the theme asked, lightened until it reads.
+    QVERIFY2(drawn.ink.blue() > drawn.ink.red(), qPrintable(drawn.ink.name()));
 }
 
 void TestPopups::imeiCodeShowsTheNoticeAndEndsTheDialRun()

@@ -3,6 +3,7 @@
 #include "TestPictures.h"
 
 #include "platform/widgets/PhoneKeys.h"
+#include "platform/widgets/ThemeLook.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/bus/QCopChannel.h"
 #include "platform/application/ZApplication.h"
@@ -154,6 +155,10 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void contrastRatio_data();
+    void contrastRatio();
+    void readableColour_data();
+    void readableColour();
 
     void hostKeyToPhoneKey_data();
     void hostKeyToPhoneKey();
@@ -1060,6 +1065,64 @@ void TestWidgets::dumpDescribesElements()
         QCOMPARE(o.value("text").toString(), QStringLiteral("12:05am"));
     }
     QVERIFY(found);
+}
+
+void TestWidgets::contrastRatio_data()
+{
+    QTest::addColumn<QColor>("a");
+    QTest::addColumn<QColor>("b");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("either way round") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+    QTest::newRow("same colour") << QColor(120, 40, 200) << QColor(120, 40, 200) << 1.0;
+    QTest::newRow("#777 on white, just short") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
+    QTest::newRow("pure red on white") << QColor(Qt::red) << QColor(Qt::white) << 4.0;
+    QTest::newRow("pure green on black") << QColor(Qt::green) << QColor(Qt::black) << 15.3;
+}
+
+void TestWidgets::contrastRatio()
+{
+    QFETCH(QColor, a);
+    QFETCH(QColor, b);
+    QFETCH(double, ratio);
+    QVERIFY2(qAbs(ThemeLook::contrast(a, b) - ratio) < 0.01,
+             qPrintable(QString::number(ThemeLook::contrast(a, b))));
+}
+
+void TestWidgets::readableColour_data()
+{
+    QTest::addColumn<QColor>("wanted");
+    QTest::addColumn<QList<QColor>>("grounds");
+    QTest::addColumn<bool>("kept");     // the colour as it was asked for
+    QTest::addColumn<bool>("readable"); // else: none reads on every ground
+    const QColor dark(30, 30, 40);
+    const QColor light(240, 240, 230);
+    QTest::newRow("reads: kept") << QColor(Qt::yellow) << QList<QColor>{dark} << true << true;
+    QTest::newRow("dark on dark: lightened") << QColor(20, 40, 90) << QList<QColor>{dark} << false << true;
+    QTest::newRow("light on light: darkened") << QColor(250, 230, 200) << QList<QColor>{light} << false << true;
+    QTest::newRow("mid grey ground") << QColor(128, 128, 128) << QList<QColor>{QColor(118, 118, 118)}
+                                     << false << true;
+    QTest::newRow("black and white grounds") << QColor(Qt::red) << QList<QColor>{dark, light}
+                                             << false << false;
+}
+
+// A colour that does not read becomes the nearest one that does, on every
+// ground it stands on; none is made up where none can read.
+void TestWidgets::readableColour()
+{
+    QFETCH(QColor, wanted);
+    QFETCH(QList<QColor>, grounds);
+    QFETCH(bool, kept);
+    QFETCH(bool, readable);
+    const QColor got = ThemeLook::readableOn(wanted, grounds);
+    QCOMPARE(got.isValid(), readable);
+    if (!readable)
+        return;
+    QCOMPARE(got == wanted, kept);
+    QVERIFY(ThemeLook::worstContrast(got, grounds) >= ThemeLook::MinContrast);
+    // Nearest: keeps the hue of a coloured wish.
+    if (wanted.hsvSaturation() > 60 && !kept)
+        QVERIFY2(qAbs(got.hsvHue() - wanted.hsvHue()) < 20, qPrintable(got.name()));
 }
 
 int main(int argc, char *argv[])
