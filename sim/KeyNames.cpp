@@ -52,13 +52,16 @@ QList<HostName> xNames()
 QStringList validNames()
 {
     QStringList names;
+    const auto add = [&names](const QString &name) {
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    };
     for (const PhoneKey::MapRow &row : PhoneKey::keyMap())
-        names << row.hostName;
+        add(row.hostName);
     for (const HostName &x : xNames())
-        names << x.name;
+        add(x.name);
     for (const PhoneName &phone : phoneNames())
-        names << phone.name;
-    names.removeDuplicates();
+        add(phone.name);
     return names;
 }
 

@@ -5,6 +5,8 @@
 #include "platform/widgets/PhoneKeys.h"
 #include "sim/KeyHelp.h"
 #include "sim/PhoneKeypad.h"
+#include "sim/PhonePrograms.h"
+#include "sim/PhoneSide.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -26,19 +28,19 @@ PhoneScreen::PhoneScreen(QWidget *desktop, QObject *parent)
 
     m_dark = makeWindow("displayOff", QRect(QPoint(0, 0), screen), Qt::black);
 
-    m_prompt = makeWindow("unlockPrompt", QRect(30, 180, width - 60, 56), QColor(0x20, 0x20, 0x20));
+    m_prompt = makeWindow("unlockPrompt", QRect(30, 180, width - 60, 56), QColor(BoxColour));
     m_promptText = makeLabel(m_prompt, "unlockText", QRect(0, 0, width - 60, 56), 20);
 
-    m_call = makeWindow("callScreen", QRect(QPoint(0, 0), screen), QColor(0x10, 0x30, 0x50));
+    m_call = makeWindow("callScreen", QRect(QPoint(0, 0), screen), QColor(CallColour));
     makeLabel(m_call, "callTitle", QRect(0, 60, width, 30), 18, QStringLiteral("Calling"));
     m_callNumber = makeLabel(m_call, "callNumber", QRect(0, 110, width, 50), 28);
     makeLabel(m_call, "callHint", QRect(0, screen.height() - 40, width, 30), 13,
               QStringLiteral("Red key (Esc) ends the call"));
 
-    m_notice = makeWindow("launchNotice", QRect(20, 120, width - 40, 70), QColor(0x20, 0x20, 0x20));
+    m_notice = makeWindow("launchNotice", QRect(20, 120, width - 40, 70), QColor(BoxColour));
     m_noticeText = makeLabel(m_notice, "noticeText", QRect(8, 0, width - 56, 70), 16);
 
-    m_help = makeWindow("keyHelp", QRect(QPoint(0, 0), screen), QColor(0x18, 0x18, 0x18));
+    m_help = makeWindow("keyHelp", QRect(QPoint(0, 0), screen), QColor(BoxColour));
     makeLabel(m_help, "keyHelpTitle", QRect(0, 4, width, 20), 14, QStringLiteral("Keys"));
     QStringList rows;
     for (const KeyHelp::Group &group : KeyHelp::groups())
@@ -60,6 +62,22 @@ PhoneScreen::~PhoneScreen()
 {
     for (QWidget *window : {m_dark, m_prompt, m_call, m_notice, m_help})
         delete window;
+}
+
+void PhoneScreen::follow(PhoneSide &side, SimulatedPhone &phone, PhonePrograms &programs,
+                         PhoneKeypad &keypad)
+{
+    connect(&side, &PhoneSide::displaySwitched, this, &PhoneScreen::setDisplayOn);
+    connect(&side, &PhoneSide::launched, this, [this](const QString &name) {
+        showNotice(name.isEmpty() ? QStringLiteral("Starting an unknown program")
+                                  : QStringLiteral("Starting ") + name);
+    });
+    connect(&phone, &SimulatedPhone::started, this,
+            [this](const QString &name) { showNotice(QStringLiteral("Starting ") + name); });
+    connect(&phone, &SimulatedPhone::callPlaced, this, &PhoneScreen::placeCall);
+    connect(&programs, &PhonePrograms::notice, this, &PhoneScreen::showNotice);
+    connect(&keypad, &PhoneKeypad::prompted, this, &PhoneScreen::showUnlockPrompt);
+    connect(&keypad, &PhoneKeypad::unlocked, this, &PhoneScreen::hideUnlockPrompt);
 }
 
 QWidget *PhoneScreen::makeWindow(const char *name, const QRect &place, const QColor &background)

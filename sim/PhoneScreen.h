@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -7,8 +8,12 @@
 
 #include <QWidget>
 
+class PhoneKeypad;
+class PhonePrograms;
+class PhoneSide;
 class QKeyEvent;
 class QLabel;
+class SimulatedPhone;
 
 // One of the phone's own windows over the desktop (named in a dump by this class).
 class PhoneOverlay : public QWidget
@@ -30,9 +35,18 @@ class PhoneScreen : public QObject
 public:
     static constexpr int NoticeMs = 3000;
     static constexpr int PromptMs = 5000;
+    // The phone's boxes (prompt, notice, key help) and its call screen.
+    static constexpr QRgb BoxColour = 0x202020;
+    static constexpr QRgb CallColour = 0x103050;
 
     explicit PhoneScreen(QWidget *desktop, QObject *parent = nullptr);
     ~PhoneScreen() override;
+
+    // Shows what these parts of the simulated phone do: the display switched
+    // and programs launched on the bus, calls and programs the desktop asks
+    // the phone for, the phone's programs, the keylock.
+    void follow(PhoneSide &side, SimulatedPhone &phone, PhonePrograms &programs,
+                PhoneKeypad &keypad);
 
     // The application's key hook: true when the phone's screen took the key.
     // A key lights a dark display (and does nothing else, as on the phone);

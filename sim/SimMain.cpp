@@ -172,18 +172,7 @@ int main(int argc, char **argv)
     // What the phone itself shows over the desktop, and the keys it takes first.
     PhoneScreen phoneScreen(desktop);
     QObject::connect(&phoneScreen, &PhoneScreen::line, [](const QString &text) { consoleLine(text); });
-    QObject::connect(&phoneSide, &PhoneSide::displaySwitched, &phoneScreen, &PhoneScreen::setDisplayOn);
-    QObject::connect(&phoneSide, &PhoneSide::launched, &phoneScreen, [&phoneScreen](const QString &name) {
-        phoneScreen.showNotice(name.isEmpty() ? QStringLiteral("Starting an unknown program")
-                                              : QStringLiteral("Starting ") + name);
-    });
-    QObject::connect(&phone, &SimulatedPhone::started, &phoneScreen, [&phoneScreen](const QString &name) {
-        phoneScreen.showNotice(QStringLiteral("Starting ") + name);
-    });
-    QObject::connect(&programs, &PhonePrograms::notice, &phoneScreen, &PhoneScreen::showNotice);
-    QObject::connect(&phone, &SimulatedPhone::callPlaced, &phoneScreen, &PhoneScreen::placeCall);
-    QObject::connect(&keypad, &PhoneKeypad::prompted, &phoneScreen, &PhoneScreen::showUnlockPrompt);
-    QObject::connect(&keypad, &PhoneKeypad::unlocked, &phoneScreen, &PhoneScreen::hideUnlockPrompt);
+    phoneScreen.follow(phoneSide, phone, programs, keypad);
     HeldKeys heldKeys(desktop);
     app.setKeyHook([&](QKeyEvent *event) {
         return heldKeys.handle(event) || phoneScreen.handleKey(event) || keypad.handle(event);
