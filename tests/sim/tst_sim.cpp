@@ -587,6 +587,7 @@ const QHash<QString, ReadmeEnding> &readmeEndings()
         {"F9,Down", {{"ScreenX"}, {{"optionsMenu", "Lock keypad\nTake photo\nNew message\n"
                                                    "Airplane mode on\nBluetooth on\n"
                                                    "Desktop settings\nAlarm clock"}}, {}}},
+        {"5,5,5,F1", {{"ScreenX", "PhoneOverlay"}, {{"callNumber", "555"}}, {}}},
         {"F10,Right:8,Left,Return",
          {{"ScreenX", "MyMenu"}, {{"header", "Games"}, {"entryNameLabel", "Snake"}}, {}}},
         {"F9,Down:5,Return,Down,Return",
