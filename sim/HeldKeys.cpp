@@ -10,7 +10,10 @@ HeldKeys::HeldKeys(QWidget *fallback, QObject *parent)
     : QObject(parent)
     , m_fallback(fallback)
 {
-    connect(&m_timer, &QTimer::timeout, this, &HeldKeys::repeat);
+    m_repeat.setTimerType(Qt::PreciseTimer);
+    connect(&m_repeat, &QTimer::timeout, this, &HeldKeys::repeat);
+    m_releasing.setSingleShot(true);
+    connect(&m_releasing, &QTimer::timeout, this, &HeldKeys::release);
 }
 
 int HeldKeys::repeatsFor(qint64 heldMs)
@@ -28,39 +31,58 @@ bool HeldKeys::handle(QKeyEvent *event)
         return true;
     const int key = event->key();
     if (event->type() == QEvent::KeyPress) {
+        if (m_releasing.isActive() && key == m_key) {
+            m_releasing.stop();
+            return true;
+        }
+        if (m_releasing.isActive())
+            release();
         m_key = key;
         m_modifiers = event->modifiers();
         m_text = event->text();
         m_repeats = 0;
         m_held.start();
-        m_timer.start(RepeatDelayMs);
-        return false;
+        m_repeat.start(RepeatDelayMs);
+        post(key, QEvent::KeyPress, false);
+        return true;
     }
-    if (key != m_key)
-        return false;
-    m_timer.stop();
-    // A busy event loop may have missed ticks: the hold's length counts, and
-    // the release comes after the repeats it owes.
-    const int missing = repeatsFor(m_held.elapsed()) - m_repeats;
-    if (missing > 0) {
-        for (int i = 0; i < missing; ++i)
-            post(QEvent::KeyPress, true);
-        post(QEvent::KeyRelease, false);
+    if (key != m_key || m_releasing.isActive()) {
+        // A key let go after another was pressed: its press is delivered already.
+        post(key, QEvent::KeyRelease, false);
+        return true;
     }
-    m_key = 0;
-    return missing > 0;
+    m_heldMs = m_held.elapsed();
+    m_releasing.start(PairMs);
+    return true;
 }
 
+// The repeats the hold owes by now; none while a release may be the real one.
 void HeldKeys::repeat()
 {
-    m_timer.setInterval(RepeatIntervalMs);
-    post(QEvent::KeyPress, true);
+    m_repeat.setInterval(RepeatIntervalMs);
+    if (m_releasing.isActive())
+        return;
+    for (int owed = repeatsFor(m_held.elapsed()) - m_repeats; owed > 0; --owed)
+        post(m_key, QEvent::KeyPress, true);
 }
 
-void HeldKeys::post(QEvent::Type type, bool autoRepeat)
+void HeldKeys::release()
 {
-    if (type == QEvent::KeyPress)
+    m_releasing.stop();
+    m_repeat.stop();
+    // A busy event loop may have missed ticks: the hold's length counts.
+    for (int missing = repeatsFor(m_heldMs) - m_repeats; missing > 0; --missing)
+        post(m_key, QEvent::KeyPress, true);
+    post(m_key, QEvent::KeyRelease, false);
+    m_key = 0;
+}
+
+void HeldKeys::post(int key, QEvent::Type type, bool autoRepeat)
+{
+    if (type == QEvent::KeyPress && autoRepeat)
         ++m_repeats;
+    const QString text = key == m_key ? m_text : QString();
     if (QWidget *target = KeyScript::keyTarget(m_fallback))
-        QApplication::postEvent(target, new QKeyEvent(type, m_key, m_modifiers, m_text, autoRepeat));
+        QApplication::postEvent(target, new QKeyEvent(type, key, key == m_key ? m_modifiers : Qt::NoModifier,
+                                                      text, autoRepeat));
 }

@@ -113,14 +113,18 @@ QLabel *PhoneScreen::makeLabel(QWidget *window, const char *name, const QRect &p
     return label;
 }
 
+void PhoneScreen::moveOver(QWidget *window)
+{
+    window->move(m_desktop->mapToGlobal(window->property(PlaceProperty).toRect().topLeft()));
+}
+
 // Shows a window over its place of the phone's screen, in front; the dark
 // of a display that is off stays in front of everything.
 void PhoneScreen::present(QWidget *window)
 {
     if (!m_desktop)
         return;
-    const QRect place = window->property(PlaceProperty).toRect();
-    window->move(m_desktop->mapToGlobal(place.topLeft()));
+    moveOver(window);
     window->show();
     window->raise();
     if (window != m_dark && m_dark->isVisible()) {
@@ -132,10 +136,8 @@ void PhoneScreen::present(QWidget *window)
 bool PhoneScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_desktop && (event->type() == QEvent::Move || event->type() == QEvent::Show)) {
-        for (QWidget *window : {m_prompt, m_call, m_notice, m_help, m_dark}) {
-            if (window->isVisible())
-                window->move(m_desktop->mapToGlobal(window->property(PlaceProperty).toRect().topLeft()));
-        }
+        for (QWidget *window : {m_prompt, m_call, m_notice, m_help, m_dark})
+            moveOver(window);
     }
     return false;
 }

@@ -71,6 +71,8 @@ private:
     QWidget *makeWindow(const char *name, const QRect &place, const QColor &background);
     QLabel *makeLabel(QWidget *window, const char *name, const QRect &place, int pixelSize,
                       const QString &text = QString());
+    // Keeps a window over its place when the desktop's window moves.
+    void moveOver(QWidget *window);
     void present(QWidget *window);
     void endCall();
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1294,15 +1294,17 @@ void TestSim::heldKeysAreTimedBySimulator_data()
     QTest::addColumn<int>("holdMs");
     QTest::addColumn<int>("keyboardRepeatMs"); // 0: the keyboard does not repeat
     QTest::addColumn<bool>("fromKeyboard");    // with the keyboard's scan code
-    QTest::newRow("tap") << 100 << 0 << true;
-    QTest::newRow("hold, keyboard repeat off") << 1300 << 0 << true;
-    QTest::newRow("hold, fast keyboard repeat") << 1300 << 20 << true;
-    QTest::newRow("hold, slow keyboard repeat") << 1300 << 400 << true;
-    QTest::newRow("scripted keys pass as they are") << 1300 << 100 << false;
+    QTest::addColumn<bool>("marked");          // the keyboard's repeats are marked as such
+    QTest::newRow("tap") << 100 << 0 << true << true;
+    QTest::newRow("hold, keyboard repeat off") << 1300 << 0 << true << true;
+    QTest::newRow("hold, fast keyboard repeat") << 1300 << 20 << true << true;
+    QTest::newRow("hold, slow keyboard repeat") << 1300 << 400 << true << true;
+    QTest::newRow("hold, unmarked keyboard repeat") << 1300 << 40 << true << false;
+    QTest::newRow("scripted keys pass as they are") << 1300 << 100 << false << true;
 }
 
-// A key held down: the keyboard's repeats (release and press pairs flagged as
-// repeats, as the X server sends them) never reach the phone; the phone
+// A key held down: the keyboard's repeats (release and press pairs, as the X
+// server sends them, marked as repeats or not) never reach the phone; the phone
 // repeats the key itself, as many times as the hold's length gives, and
 // releases it once, at the real release. A hold of 1.3 s is a long press for
 // the desktop (more than five presses) whatever the keyboard did.
@@ -1311,6 +1313,7 @@ void TestSim::heldKeysAreTimedBySimulator()
     QFETCH(int, holdMs);
     QFETCH(int, keyboardRepeatMs);
     QFETCH(bool, fromKeyboard);
+    QFETCH(bool, marked);
 
     TimedKeys target;
     target.setFocusPolicy(Qt::StrongFocus);
@@ -1334,18 +1337,18 @@ void TestSim::heldKeysAreTimedBySimulator()
     while (clock.elapsed() < holdMs) {
         QTest::qWait(keyboardRepeatMs ? keyboardRepeatMs : 10);
         if (keyboardRepeatMs && clock.elapsed() < holdMs) {
-            send(QEvent::KeyRelease, true);
-            send(QEvent::KeyPress, true);
+            send(QEvent::KeyRelease, marked);
+            send(QEvent::KeyPress, marked);
             ++pairs;
         }
     }
     const qint64 heldAtLeast = clock.elapsed();
     send(QEvent::KeyRelease, false);
     const qint64 heldAtMost = clock.elapsed();
-    QTest::qWait(50);
+    QVERIFY(QTest::qWaitFor([&] { return target.seen.endsWith(QStringLiteral("R")); }, 5000));
+    QTest::qWait(HeldKeys::PairMs);
     app->setKeyHook({});
 
-    QVERIFY(!target.seen.isEmpty());
     QCOMPARE(target.seen.first(), QStringLiteral("P"));
     QCOMPARE(target.seen.last(), QStringLiteral("R"));
     const int repeats = int(target.seen.count(QStringLiteral("+")));
@@ -1357,7 +1360,9 @@ void TestSim::heldKeysAreTimedBySimulator()
     QCOMPARE(target.seen.count(QStringLiteral("R")), 1);
     QCOMPARE(target.seen.count(QStringLiteral("r")), 0);
     QCOMPARE(target.seen.size(), repeats + 2);
-    QVERIFY2(repeats >= HeldKeys::repeatsFor(heldAtLeast) && repeats <= HeldKeys::repeatsFor(heldAtMost),
+    // The two clocks start and stop a moment apart.
+    QVERIFY2(repeats >= HeldKeys::repeatsFor(heldAtLeast - 2)
+                 && repeats <= HeldKeys::repeatsFor(heldAtMost + 2),
              qPrintable(QStringLiteral("%1 repeats in %2..%3 ms").arg(repeats).arg(heldAtLeast).arg(heldAtMost)));
     QCOMPARE(repeats + 1 > 5, holdMs >= 1000);
 }

@@ -290,6 +290,19 @@ void TestWindow::windowMatchesScreenshots()
     QVERIFY(sameScreen(QStringLiteral("photo"), photo, screenshot(QStringLiteral("F9,Down,Return"))));
     QVERIFY(differingShare(photo, idleShot) > 0.05);
     QVERIFY(settlesTo(QStringLiteral("back"), idleShot));
+
+    // The camera key held for a second and a half, with the X server's own
+    // key repeat sending its release and press pairs meanwhile: one long
+    // press (the flash), not a row of short ones (the camera).
+    const Tool focus = xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window});
+    QVERIFY2(focus.exitCode == 0, qPrintable(focus.out));
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("F5")}).exitCode == 0);
+    QTest::qWait(1500);
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("F5")}).exitCode == 0);
+    QVERIFY2(waitForOutput(QStringLiteral("phone: cameraflash turns the flash on")), qPrintable(m_out));
+    QTest::qWait(500);
+    m_out += QString::fromLocal8Bit(m_sim.readAllStandardOutput());
+    QVERIFY2(!m_out.contains(QLatin1String("starts \"Camera\"")), qPrintable(m_out));
 }
 
 QTEST_MAIN(TestWindow)
