@@ -1793,6 +1793,8 @@ void TestSim::phoneShowsItsResults_data()
     QTest::newRow("after the unlock key") << "F9,Return,5,F10" << 0 << QStringList{"unlockPrompt"}
                                           << QStringList{"unlockText=Press *"} << false << "0"
                                           << "1";
+    QTest::newRow("the prompt goes") << "F9,Return,5" << PhoneScreen::PromptMs + 500 << none << none
+                                     << false << "0" << "1";
     QTest::newRow("unlocked") << "F9,Return,5,F10,*,F9" << 0 << none << none << true << "0" << "0";
     QTest::newRow("a launched program") << "F7" << 0 << QStringList{"launchNotice"}
                                         << QStringList{"noticeText=Starting Notes"} << false << "0"
