@@ -29,6 +29,42 @@ QList<PhoneName> phoneNames()
     };
 }
 
+QList<HostName> xNames()
+{
+    return {
+        {QStringLiteral("Escape"), Qt::Key_Escape},
+        {QStringLiteral("Enter"), Qt::Key_Return},
+        {QStringLiteral("KP_Enter"), Qt::Key_Enter},
+        {QStringLiteral("Prior"), Qt::Key_PageUp},
+        {QStringLiteral("Page_Up"), Qt::Key_PageUp},
+        {QStringLiteral("Next"), Qt::Key_PageDown},
+        {QStringLiteral("Page_Down"), Qt::Key_PageDown},
+        {QStringLiteral("XF86AudioRaiseVolume"), Qt::Key_VolumeUp},
+        {QStringLiteral("XF86AudioLowerVolume"), Qt::Key_VolumeDown},
+        {QStringLiteral("asterisk"), Qt::Key_Asterisk},
+        {QStringLiteral("KP_Multiply"), Qt::Key_Asterisk},
+        {QStringLiteral("numbersign"), Qt::Key_NumberSign},
+        {QStringLiteral("F12"), Qt::Key_F12},
+        {QStringLiteral("question"), Qt::Key_Question},
+    };
+}
+
+QStringList validNames()
+{
+    QStringList names;
+    const auto add = [&names](const QString &name) {
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    };
+    for (const PhoneKey::MapRow &row : PhoneKey::keyMap())
+        add(row.hostName);
+    for (const HostName &x : xNames())
+        add(x.name);
+    for (const PhoneName &phone : phoneNames())
+        add(phone.name);
+    return names;
+}
+
 std::optional<Key> resolve(const QString &name)
 {
     const QString wanted = name.trimmed();
@@ -45,6 +81,10 @@ std::optional<Key> resolve(const QString &name)
     for (const PhoneKey::MapRow &row : PhoneKey::keyMap()) {
         if (row.hostName.compare(wanted, Qt::CaseInsensitive) == 0)
             return Key{row.phoneKey, row.hostKey};
+    }
+    for (const HostName &x : xNames()) {
+        if (x.name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return Key{PhoneKey::fromHost(x.hostKey), x.hostKey};
     }
     for (const PhoneName &phone : phoneNames()) {
         if (phone.name.compare(wanted, Qt::CaseInsensitive) == 0)
@@ -77,7 +117,9 @@ std::optional<QList<Step>> parseScript(const QString &script, QString *error)
         }
         const std::optional<Key> key = resolve(keyName);
         if (!key) {
-            *error = QStringLiteral("unknown key \"%1\"").arg(keyName);
+            *error = QStringLiteral("unknown key \"%1\"; the keys are %2, or a phone code "
+                                    "such as 0x1004")
+                         .arg(keyName, validNames().join(QStringLiteral(", ")));
             return std::nullopt;
         }
         steps.append(Step{*key, item, presses, held});

@@ -6,8 +6,9 @@
 #include <optional>
 
 // Names a person types for the phone's keys: the host keys of the key map
-// ("Return", "F6", "PgUp", "*"), the phone's own key names ("centre", "voice",
-// "soft-left") or a hex phone code ("0x1004").
+// ("Return", "F6", "PgUp", "*"), the X server's names of those keys ("Escape",
+// "Prior", "KP_Enter", "asterisk"), the phone's own key names ("centre",
+// "voice", "soft-left") or a hex phone code ("0x1004").
 namespace KeyNames {
 
 struct Key
@@ -28,6 +29,17 @@ struct PhoneName
 };
 QList<PhoneName> phoneNames();
 
+// The X server's names (keysyms) of the host keys, with the Qt key each is.
+struct HostName
+{
+    QString name;
+    int hostKey;
+};
+QList<HostName> xNames();
+
+// Every name resolve() knows, for a person who typed a wrong one.
+QStringList validNames();
+
 // One step of a key script: a key pressed `presses` times (the first press
 // and the repeats of a held key) and released once.
 struct Step
@@ -40,7 +52,8 @@ struct Step
 
 // "Return,Down,0x1032:long,5:3": comma-separated keys, each optionally
 // followed by ":long" (held for eight presses) or ":N" (pressed N times, 1..100).
-// On an unknown key or a bad count returns nothing and names it in *error.
+// On an unknown key or a bad count returns nothing and names it in *error
+// (with the valid names for an unknown key).
 std::optional<QList<Step>> parseScript(const QString &script, QString *error);
 
 } // namespace KeyNames

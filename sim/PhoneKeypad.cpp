@@ -44,6 +44,11 @@ QString PhoneKeypad::unlockText()
     return QStringLiteral("F10 (right soft key), then *");
 }
 
+QString PhoneKeypad::promptText(int matched)
+{
+    return matched == 0 ? QStringLiteral("Unlock") : QStringLiteral("Press *");
+}
+
 bool PhoneKeypad::handle(QKeyEvent *event)
 {
     const bool press = event->type() == QEvent::KeyPress;
@@ -84,6 +89,7 @@ bool PhoneKeypad::handleLocked(QKeyEvent *event)
         if (!m_hinted && m_matched == 0)
             emit line(QStringLiteral("keylock: the keypad is locked; %1 unlocks it").arg(unlockText()));
         m_hinted = m_hinted || m_matched == 0;
+        emit prompted(m_matched);
         return true;
     }
     m_matched = 0;

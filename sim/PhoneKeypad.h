@@ -21,12 +21,17 @@ public:
     // The keys that unlock the keypad, in order, and how a person reads them.
     static QList<int> unlockCombination();
     static QString unlockText();
+    // What the keylock's prompt says when `matched` keys of the combination
+    // have been pressed: "Unlock", then "Press *".
+    static QString promptText(int matched);
 
     // The application's key hook: true when the phone took the key.
     bool handle(QKeyEvent *event);
 
 signals:
     void line(const QString &text);
+    // A key reached the keylock: it shows its prompt (promptText(matched)).
+    void prompted(int matched);
     // The keylock program ended: the keypad reads unlocked and the screen
     // under the keylock is shown again.
     void unlocked();

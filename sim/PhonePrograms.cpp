@@ -64,6 +64,7 @@ int PhonePrograms::run(const QString &command)
         break;
     case Command::Inbox:
         say(QStringLiteral("inbox opens the message inbox"));
+        emit notice(QStringLiteral("Starting Inbox"));
         break;
     case Command::WindowServer:
         say(QStringLiteral("windowsserver: the phone's window server is already running"));
@@ -94,6 +95,7 @@ void PhonePrograms::toggleFlash()
     SimulatedPhone::setState(SimulatedPhone::State::Flash, on ? QStringLiteral("1") : QStringLiteral("0"));
     say(on ? QStringLiteral("cameraflash turns the flash on")
            : QStringLiteral("cameraflash turns the flash off"));
+    emit notice(on ? QStringLiteral("Flash on") : QStringLiteral("Flash off"));
     emit phoneChanged();
 }
 
@@ -125,6 +127,7 @@ void PhonePrograms::themeSetupDone(const QString &theme, const QString &error)
     }
     QCopChannel::send(m_desktopChannel, "signalThemeChange()");
     say(QStringLiteral("themesetup switches the theme to %1").arg(theme));
+    emit notice(QStringLiteral("Theme %1").arg(QFileInfo(theme).fileName()));
 }
 
 void PhonePrograms::writePidFile(bool header)

@@ -32,6 +32,8 @@ signals:
     void line(const QString &text);
     // Something the phone's status bar shows may have changed.
     void phoneChanged();
+    // A program that shows itself ran: a short text for the phone's screen.
+    void notice(const QString &text);
 
 private:
     void say(const QString &text);

@@ -24,7 +24,21 @@ PhoneSide::PhoneSide(QObject *parent)
         connect(channel, &QCopChannel::received, this,
                 [this, name](const QByteArray &message, const QByteArray &data) {
                     emit line(describe(name, message, data));
+                    announce(name, message, data);
                 });
+    }
+}
+
+void PhoneSide::announce(const QByteArray &channel, const QByteArray &message,
+                         const QByteArray &data)
+{
+    if (channel == "EZX/System" && (message == "LCDOn" || message == "LCDOff")) {
+        emit displaySwitched(message == "LCDOn");
+    } else if (channel == "/AM/Launcher" && message == "launchApp") {
+        PayloadReader in(data);
+        const QUuid id = in.readUuid();
+        if (in.ok())
+            emit launched(applicationName(id));
     }
 }
 

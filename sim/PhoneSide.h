@@ -9,7 +9,8 @@ class QCopChannel;
 // The phone's side of the bus: listens on the platform's channels (so the
 // desktop, built afterwards, finds them registered and attaches its own
 // listeners) and prints every message they carry. A "launchApp" also names
-// the application the launcher would start.
+// the application the launcher would start, and what the phone's screen
+// shows of them is announced.
 class PhoneSide : public QObject
 {
     Q_OBJECT
@@ -28,4 +29,12 @@ public:
 
 signals:
     void line(const QString &text);
+    // "LCDOn" / "LCDOff" went over "EZX/System".
+    void displaySwitched(bool on);
+    // The launcher was asked to start a program: its registry name, or "" for
+    // an id the phone does not know.
+    void launched(const QString &name);
+
+private:
+    void announce(const QByteArray &channel, const QByteArray &message, const QByteArray &data);
 };

@@ -1,7 +1,6 @@
 // lumora-sim: the desktop on a simulated phone, in a window or headless.
 #include "app/ScreenX.h"
 #include "platform/phone/Clock.h"
-#include "platform/widgets/PhoneKeys.h"
 #include "platform/application/Installation.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/phone/ShellRunner.h"
@@ -9,9 +8,12 @@
 #include "platform/application/ZApplication.h"
 #include "settings/SettingsKeys.h"
 #include "sim/Console.h"
+#include "sim/HeldKeys.h"
+#include "sim/KeyHelp.h"
 #include "sim/KeyScript.h"
 #include "sim/PhoneKeypad.h"
 #include "sim/PhonePrograms.h"
+#include "sim/PhoneScreen.h"
 #include "sim/PhoneSide.h"
 #include "sim/PhoneStatusSource.h"
 #include "sim/QuitOnSignals.h"
@@ -55,20 +57,6 @@ QString prepareRoot(const SimOptions &options, bool *own)
     return root;
 }
 
-void printKeyMap()
-{
-    consoleLine(QStringLiteral("Keys (host key, phone key, meaning):"));
-    for (const PhoneKey::MapRow &row : PhoneKey::keyMap()) {
-        consoleLine(QStringLiteral("  %1 %2 %3")
-                        .arg(row.hostName.leftJustified(15), PhoneKey::codeText(row.phoneKey)
-                                                                 .leftJustified(7),
-                             row.meaning));
-    }
-    consoleLine(QStringLiteral("  The voice key reaches the desktop only as keyMsg(int,int) on /hardkey/bc."));
-    consoleLine(QStringLiteral("  While the phone's keypad is locked, keys go to its keylock program:")
-                + QStringLiteral(" %1 unlocks it.").arg(PhoneKeypad::unlockText()));
-}
-
 // Publishes where lumoractl finds this simulator's bus.
 void publishBus(const QString &root)
 {
@@ -103,7 +91,9 @@ bool given(int argc, char **argv, const char *shortName, const char *longName)
 int main(int argc, char **argv)
 {
     if (given(argc, argv, "-h", "--help")) {
-        std::fputs(SimOptions::helpText().toLocal8Bit().constData(), stdout);
+        const QString help = SimOptions::helpText() + QLatin1Char('\n')
+                             + KeyHelp::lines().join(QLatin1Char('\n')) + QLatin1Char('\n');
+        std::fputs(help.toLocal8Bit().constData(), stdout);
         return 0;
     }
     if (given(argc, argv, "-v", "--version")) {
@@ -136,7 +126,8 @@ int main(int argc, char **argv)
     PhoneRoot::setRoot(root);
     consoleLine(QStringLiteral("Phone root: ") + root);
     publishBus(root);
-    printKeyMap();
+    for (const QString &line : KeyHelp::lines())
+        consoleLine(line);
 
     // The phone's programs are played, never run on the host.
     PhonePrograms programs(app.getAppChannelName().toUtf8());
@@ -145,7 +136,6 @@ int main(int argc, char **argv)
 
     PhoneKeypad keypad;
     QObject::connect(&keypad, &PhoneKeypad::line, [](const QString &text) { consoleLine(text); });
-    app.setKeyHook([&keypad](QKeyEvent *event) { return keypad.handle(event); });
 
     // The platform's channels must be registered before the desktop looks for them.
     PhoneSide phoneSide;
@@ -178,6 +168,15 @@ int main(int argc, char **argv)
     ScreenX *desktop = desktopWidget;
     // The keylock's screen goes away: the desktop under it is drawn again.
     QObject::connect(&keypad, &PhoneKeypad::unlocked, desktop, [desktop] { desktop->update(); });
+
+    // What the phone itself shows over the desktop, and the keys it takes first.
+    PhoneScreen phoneScreen(desktop);
+    QObject::connect(&phoneScreen, &PhoneScreen::line, [](const QString &text) { consoleLine(text); });
+    phoneScreen.follow(phoneSide, phone, programs, keypad);
+    HeldKeys heldKeys(desktop);
+    app.setKeyHook([&](QKeyEvent *event) {
+        return heldKeys.handle(event) || phoneScreen.handleKey(event) || keypad.handle(event);
+    });
 
     int exitCode = 0;
     bool dumped = false;

@@ -23,8 +23,9 @@ struct Parser
         QStringLiteral("FILE")};
     QCommandLineOption keys{
         QStringLiteral("keys"),
-        QStringLiteral("Press these keys after start-up: comma-separated key names or hex "
-                       "phone codes; NAME:long holds a key, NAME:N presses it N times."),
+        QStringLiteral("Press these keys after start-up: comma-separated key names (below, "
+                       "or the X server's: Escape, Prior, KP_Enter ...) or hex phone codes; "
+                       "NAME:long holds a key, NAME:N presses it N times."),
         QStringLiteral("SEQ")};
     QCommandLineOption clock{QStringLiteral("clock"),
                              QStringLiteral("Start the phone's clock at this moment."),

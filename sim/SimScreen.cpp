@@ -63,17 +63,21 @@ private:
 };
 
 // The application's other visible windows from the bottom up: full-screen
-// dialogs first, then popups, each group in the order they came to the
-// front. An options menu of a window is part of that window's dump already.
+// dialogs first, then popups, then the windows that stay on top (what the
+// phone itself shows), each group in the order they came to the front. An
+// options menu of a window is part of that window's dump already.
 QList<QWidget *> otherWindows(const ZMainWidget *desktop)
 {
     QList<QWidget *> dialogs;
     QList<QWidget *> popups;
+    QList<QWidget *> onTop;
     const QList<QWidget *> all = QApplication::topLevelWidgets();
     for (QWidget *window : all) {
         if (window == desktop || !window->isVisible())
             continue;
-        if (qobject_cast<ZMainWidget *>(window))
+        if (window->windowFlags() & Qt::WindowStaysOnTopHint)
+            onTop.append(window);
+        else if (qobject_cast<ZMainWidget *>(window))
             dialogs.append(window);
         else
             popups.append(window);
@@ -84,7 +88,8 @@ QList<QWidget *> otherWindows(const ZMainWidget *desktop)
     };
     std::stable_sort(dialogs.begin(), dialogs.end(), below);
     std::stable_sort(popups.begin(), popups.end(), below);
-    return dialogs + popups;
+    std::stable_sort(onTop.begin(), onTop.end(), below);
+    return dialogs + popups + onTop;
 }
 
 QString jsonText(const QString &text)

@@ -70,16 +70,19 @@ void SimulatedPhone::record(const QString &call)
 void SimulatedPhone::invokeAction(const QString &action)
 {
     record(QStringLiteral("AM_ActionData::invoke(%1)").arg(quoted(action)));
+    emit started(action);
 }
 
 void SimulatedPhone::showMainMenu()
 {
     record(QStringLiteral("AM_MainMenuInterface::ShowMainMenu()"));
+    emit started(QStringLiteral("Main menu"));
 }
 
 void SimulatedPhone::composeMessage()
 {
     record(QStringLiteral("ZSMS::composeMsg(\"\", \"\")"));
+    emit started(QStringLiteral("New message"));
 }
 
 int SimulatedPhone::isAirplaneModeOn()
@@ -207,6 +210,7 @@ void SimulatedPhone::makeCall(const QByteArray &number)
 {
     record(QStringLiteral("PHONE_VoiceCallSender::makeCall(%1, 0)")
                .arg(quoted(QString::fromLatin1(number))));
+    emit callPlaced(QString::fromLatin1(number));
 }
 
 int SimulatedPhone::imei(QByteArray &imei)

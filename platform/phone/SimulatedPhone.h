@@ -78,6 +78,10 @@ public:
 
 signals:
     void called(const QString &call);
+    // What the phone starts for the desktop: a voice call to a number, or a
+    // program (an action's name, the message editor, the main menu).
+    void callPlaced(const QString &number);
+    void started(const QString &program);
     // The theme program has ended: the new theme, or "" and why not.
     void themeSetupDone(const QString &theme, const QString &error);
 

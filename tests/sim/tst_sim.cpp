@@ -19,11 +19,15 @@
 #include "sim/PhoneKeypad.h"
 #include "platform/bus/QCopChannel.h"
 #include "platform/phone/SimulatedPhone.h"
+#include "sim/HeldKeys.h"
+#include "sim/KeyHelp.h"
 #include "sim/PhonePrograms.h"
+#include "sim/PhoneScreen.h"
 #include "sim/PhoneSide.h"
 #include "sim/PhoneSystemFiles.h"
 #include "sim/SimRoot.h"
 #include "sim/SimScreen.h"
+#include "platform/widgets/PhoneKeys.h"
 #include "platform/widgets/ZKbMainWidget.h"
 #include "platform/widgets/ZLabel.h"
 
@@ -32,6 +36,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -271,6 +276,12 @@ private slots:
     void badKeyScripts();
     void keyScriptEvents_data();
     void keyScriptEvents();
+    void xKeyNamesGiveTheSameKeys_data();
+    void xKeyNamesGiveTheSameKeys();
+    void wrongKeyNameListsValidNames();
+    void helpListsOptionsAndKeys();
+    void heldKeysAreTimedBySimulator_data();
+    void heldKeysAreTimedBySimulator();
 
     void launchNamesApplication();
     void copyKeepsLinks();
@@ -284,6 +295,9 @@ private slots:
     void simulatorRunsNothingOnHost();
     void voiceKeyIsOnlyBroadcast();
     void automaticLockWaitsForUnlockCombination();
+    void phoneShowsItsResults_data();
+    void phoneShowsItsResults();
+    void displayOffDarkensUntilKeyOrDisplayOn();
 
 private:
     // A fresh copy of the demo phone with the desktop's settings file in place.
@@ -573,6 +587,7 @@ const QHash<QString, ReadmeEnding> &readmeEndings()
         {"F9,Down", {{"ScreenX"}, {{"optionsMenu", "Lock keypad\nTake photo\nNew message\n"
                                                    "Airplane mode on\nBluetooth on\n"
                                                    "Desktop settings\nAlarm clock"}}, {}}},
+        {"5,5,5,F1", {{"ScreenX", "PhoneOverlay"}, {{"callNumber", "555"}}, {}}},
         {"F10,Right:8,Left,Return",
          {{"ScreenX", "MyMenu"}, {{"header", "Games"}, {"entryNameLabel", "Snake"}}, {}}},
         {"F9,Down:5,Return,Down,Return",
@@ -1171,6 +1186,187 @@ void TestSim::badKeyScripts()
     QVERIFY(!error.isEmpty());
 }
 
+// The X server's name of a key gives what the key map's name gives: the same
+// phone code and the same host key, so a script presses the same key.
+void TestSim::xKeyNamesGiveTheSameKeys_data()
+{
+    QTest::addColumn<QString>("xName");
+    QTest::addColumn<QString>("mapName");
+    QTest::newRow("Escape") << "Escape" << "Esc";
+    QTest::newRow("Enter") << "Enter" << "Return";
+    QTest::newRow("KP_Enter") << "KP_Enter" << "Enter (keypad)";
+    QTest::newRow("Prior") << "Prior" << "PgUp";
+    QTest::newRow("Page_Up") << "Page_Up" << "PgUp";
+    QTest::newRow("Next") << "Next" << "PgDn";
+    QTest::newRow("Page_Down") << "Page_Down" << "PgDn";
+    QTest::newRow("BackSpace") << "BackSpace" << "Backspace";
+    QTest::newRow("asterisk") << "asterisk" << "*";
+    QTest::newRow("KP_Multiply") << "KP_Multiply" << "*";
+    QTest::newRow("numbersign") << "numbersign" << "#";
+    QTest::newRow("raise volume") << "XF86AudioRaiseVolume" << "Volume up";
+    QTest::newRow("any case") << "escape" << "Esc";
+}
+
+void TestSim::xKeyNamesGiveTheSameKeys()
+{
+    QFETCH(QString, xName);
+    QFETCH(QString, mapName);
+    const std::optional<KeyNames::Key> x = KeyNames::resolve(xName);
+    const std::optional<KeyNames::Key> mapped = KeyNames::resolve(mapName);
+    QVERIFY(x.has_value());
+    QVERIFY(mapped.has_value());
+    QCOMPARE(x->phoneCode, mapped->phoneCode);
+    QCOMPARE(x->hostKey, mapped->hostKey);
+}
+
+// A wrong name is refused with the names that would do, and each listed name
+// presses a key.
+void TestSim::wrongKeyNameListsValidNames()
+{
+    QString error;
+    QVERIFY(!KeyNames::parseScript(QStringLiteral("Return,Escpe"), &error).has_value());
+    for (const char *name : {"\"Escpe\"", "Return", "Esc", "Escape", "Prior", "soft-left", "0x1004"})
+        QVERIFY2(error.contains(QLatin1String(name)), qPrintable(error));
+    const QStringList names = KeyNames::validNames();
+    for (const QString &name : names)
+        QVERIFY2(KeyNames::resolve(name).has_value(), qPrintable(name));
+    QStringList folded = names;
+    for (QString &name : folded)
+        name = name.toLower();
+    folded.removeDuplicates();
+    QCOMPARE(folded.size(), names.size());
+
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    const Run run = runProgram(Simulator, {QStringLiteral("--root"), dir.path() + QStringLiteral("/phone"),
+                                           QStringLiteral("--keys"), QStringLiteral("Escpe"),
+                                           QStringLiteral("--quit-after"), QStringLiteral("0")});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QLatin1String("Escape")), qPrintable(run.err));
+}
+
+// --help needs no display and no phone: it lists every option and every key
+// of the key map with its phone code.
+void TestSim::helpListsOptionsAndKeys()
+{
+    QProcessEnvironment env = offscreen();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    const Run run = runProgram(Simulator, {QStringLiteral("--help")}, env);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(!run.out.contains(QLatin1String("Phone root:")));
+    for (const char *option : {"--root", "--screenshot", "--keys", "--clock", "--dump",
+                               "--quit-after", "--key-interval", "--version"})
+        QVERIFY2(run.out.contains(QLatin1String(option)), option);
+    for (const PhoneKey::MapRow &row : PhoneKey::keyMap()) {
+        const QRegularExpression line(QStringLiteral("\n  %1 +%2 +%3\n")
+                                          .arg(QRegularExpression::escape(row.hostName),
+                                               PhoneKey::codeText(row.phoneKey),
+                                               QRegularExpression::escape(row.meaning)));
+        QVERIFY2(line.match(run.out).hasMatch(), qPrintable(row.hostName));
+    }
+    QVERIFY(run.out.contains(QLatin1String("F12 or ?")));
+}
+
+namespace {
+
+// Records the phone keys it receives with the moment they came.
+class TimedKeys : public QWidget
+{
+public:
+    QStringList seen;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        seen << (e->isAutoRepeat() ? QStringLiteral("+") : QStringLiteral("P"));
+    }
+    void keyReleaseEvent(QKeyEvent *e) override
+    {
+        seen << (e->isAutoRepeat() ? QStringLiteral("r") : QStringLiteral("R"));
+    }
+};
+
+} // namespace
+
+void TestSim::heldKeysAreTimedBySimulator_data()
+{
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<int>("keyboardRepeatMs"); // 0: the keyboard does not repeat
+    QTest::addColumn<bool>("fromKeyboard");    // with the keyboard's scan code
+    QTest::addColumn<bool>("marked");          // the keyboard's repeats are marked as such
+    QTest::newRow("tap") << 100 << 0 << true << true;
+    QTest::newRow("hold, keyboard repeat off") << 1300 << 0 << true << true;
+    QTest::newRow("hold, fast keyboard repeat") << 1300 << 20 << true << true;
+    QTest::newRow("hold, slow keyboard repeat") << 1300 << 400 << true << true;
+    QTest::newRow("hold, unmarked keyboard repeat") << 1300 << 40 << true << false;
+    QTest::newRow("scripted keys pass as they are") << 1300 << 100 << false << true;
+}
+
+// A key held down: the keyboard's repeats (release and press pairs, as the X
+// server sends them, marked as repeats or not) never reach the phone; the phone
+// repeats the key itself, as many times as the hold's length gives, and
+// releases it once, at the real release. A hold of 1.3 s is a long press for
+// the desktop (more than five presses) whatever the keyboard did.
+void TestSim::heldKeysAreTimedBySimulator()
+{
+    QFETCH(int, holdMs);
+    QFETCH(int, keyboardRepeatMs);
+    QFETCH(bool, fromKeyboard);
+    QFETCH(bool, marked);
+
+    TimedKeys target;
+    target.setFocusPolicy(Qt::StrongFocus);
+    target.show();
+    target.activateWindow();
+    target.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&target));
+    HeldKeys held(&target);
+    auto *app = static_cast<ZApplication *>(qApp);
+    app->setKeyHook([&held](QKeyEvent *event) { return held.handle(event); });
+    const quint32 scanCode = fromKeyboard ? 117 : 0; // the X server's code of PgDn
+    const auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, Qt::Key_PageDown, Qt::NoModifier, scanCode, 0, 0, QString(), repeat);
+        QApplication::sendEvent(&target, &event);
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    send(QEvent::KeyPress, false);
+    int pairs = 0;
+    while (clock.elapsed() < holdMs) {
+        QTest::qWait(keyboardRepeatMs ? keyboardRepeatMs : 10);
+        if (keyboardRepeatMs && clock.elapsed() < holdMs) {
+            send(QEvent::KeyRelease, marked);
+            send(QEvent::KeyPress, marked);
+            ++pairs;
+        }
+    }
+    const qint64 heldAtLeast = clock.elapsed();
+    send(QEvent::KeyRelease, false);
+    const qint64 heldAtMost = clock.elapsed();
+    QVERIFY(QTest::qWaitFor([&] { return target.seen.endsWith(QStringLiteral("R")); }, 5000));
+    QTest::qWait(HeldKeys::PairMs);
+    app->setKeyHook({});
+
+    QCOMPARE(target.seen.first(), QStringLiteral("P"));
+    QCOMPARE(target.seen.last(), QStringLiteral("R"));
+    const int repeats = int(target.seen.count(QStringLiteral("+")));
+    if (!fromKeyboard) {
+        QCOMPARE(repeats, pairs);
+        QCOMPARE(int(target.seen.count(QStringLiteral("r"))), pairs);
+        return;
+    }
+    QCOMPARE(target.seen.count(QStringLiteral("R")), 1);
+    QCOMPARE(target.seen.count(QStringLiteral("r")), 0);
+    QCOMPARE(target.seen.size(), repeats + 2);
+    // The two clocks start and stop a moment apart.
+    QVERIFY2(repeats >= HeldKeys::repeatsFor(heldAtLeast - 2)
+                 && repeats <= HeldKeys::repeatsFor(heldAtMost + 2),
+             qPrintable(QStringLiteral("%1 repeats in %2..%3 ms").arg(repeats).arg(heldAtLeast).arg(heldAtMost)));
+    QCOMPARE(repeats + 1 > 5, holdMs >= 1000);
+}
+
 // What the simulator prints for a launch: the id and the registry's name.
 void TestSim::launchNamesApplication()
 {
@@ -1573,6 +1769,200 @@ void TestSim::automaticLockWaitsForUnlockCombination()
              qPrintable(all));
     QCOMPARE(lockAfterUnlock, QStringLiteral("0NO"));
     QVERIFY(all.contains(QLatin1String("keylock: keypad unlocked")));
+}
+
+void TestSim::phoneShowsItsResults_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("quitAfter");
+    QTest::addColumn<QStringList>("windows"); // the phone's own windows that show
+    QTest::addColumn<QStringList>("texts");   // "element=text" among them
+    QTest::addColumn<bool>("menu");           // the desktop's options menu is open
+    QTest::addColumn<QString>("inCall");
+    QTest::addColumn<QString>("keypadLock");
+
+    const QStringList none;
+    QTest::newRow("a placed call") << "5,5,5,F1" << 0 << QStringList{"callScreen"}
+                                   << QStringList{"callNumber=555"} << false << "1" << "0";
+    QTest::newRow("keys stay with the call") << "5,5,5,F1,F9,Return" << 0 << QStringList{"callScreen"}
+                                             << QStringList{"callNumber=555"} << false << "1" << "0";
+    QTest::newRow("the red key ends it") << "5,5,5,F1,Esc,F9" << 0 << none << none << true << "0"
+                                         << "0";
+    QTest::newRow("locked keypad") << "F9,Return,5" << 0 << QStringList{"unlockPrompt"}
+                                   << QStringList{"unlockText=Unlock"} << false << "0" << "1";
+    QTest::newRow("after the unlock key") << "F9,Return,5,F10" << 0 << QStringList{"unlockPrompt"}
+                                          << QStringList{"unlockText=Press *"} << false << "0"
+                                          << "1";
+    QTest::newRow("the prompt goes") << "F9,Return,5" << PhoneScreen::PromptMs + 500 << none << none
+                                     << false << "0" << "1";
+    QTest::newRow("unlocked") << "F9,Return,5,F10,*,F9" << 0 << none << none << true << "0" << "0";
+    QTest::newRow("a launched program") << "F7" << 0 << QStringList{"launchNotice"}
+                                        << QStringList{"noticeText=Starting Notes"} << false << "0"
+                                        << "0";
+    QTest::newRow("a program of the phone") << "F9,Down,Return" << 0 << QStringList{"launchNotice"}
+                                            << QStringList{"noticeText=Starting TakingPhoto"}
+                                            << false << "0" << "0";
+    QTest::newRow("a played shell program") << "F5:long" << 0 << QStringList{"launchNotice"}
+                                            << QStringList{"noticeText=Flash on"} << false << "0"
+                                            << "0";
+    QTest::newRow("the notice goes") << "F7" << PhoneScreen::NoticeMs + 500 << none << none << false
+                                     << "0" << "0";
+    QTest::newRow("key help") << "F12" << 0 << QStringList{"keyHelp"}
+                              << QStringList{"keyHelpTitle=Keys"} << false << "0" << "0";
+    QTest::newRow("key help on ?") << "question" << 0 << QStringList{"keyHelp"} << none << false
+                                   << "0" << "0";
+    QTest::newRow("any key closes it") << "F12,F9" << 0 << none << none << false << "0" << "0";
+}
+
+// What the simulated phone does shows on its screen, over the desktop, in
+// the dump and the screenshot of a run; the keys the phone takes never reach
+// the desktop, and the desktop has them again once the phone is done.
+void TestSim::phoneShowsItsResults()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, quitAfter);
+    QFETCH(QStringList, windows);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, menu);
+    QFETCH(QString, inCall);
+    QFETCH(QString, keypadLock);
+
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    const QString root = dir.path() + QStringLiteral("/phone");
+    const QString picture = dir.path() + QStringLiteral("/screen.png");
+    const Run run = runProgram(Simulator, {QStringLiteral("--root"), root, QStringLiteral("--keys"), keys,
+                                           QStringLiteral("--quit-after"), QString::number(quitAfter),
+                                           QStringLiteral("--screenshot"), picture,
+                                           QStringLiteral("--dump")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+    QStringList shownWindows;
+    QStringList shownTexts;
+    QHash<QString, QRect> places;
+    for (const QString &line : run.out.split(QLatin1Char('\n'))) {
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (object.value(QStringLiteral("window")).toString() != QLatin1String("PhoneOverlay")
+            || !object.value(QStringLiteral("visible")).toBool())
+            continue;
+        const QString name = object.value(QStringLiteral("name")).toString();
+        const QString text = object.value(QStringLiteral("text")).toString();
+        if (text.isEmpty())
+            shownWindows << name;
+        else
+            shownTexts << name + QLatin1Char('=') + text;
+        places.insert(name, QRect(object.value(QStringLiteral("x")).toInt(),
+                                  object.value(QStringLiteral("y")).toInt(),
+                                  object.value(QStringLiteral("w")).toInt(),
+                                  object.value(QStringLiteral("h")).toInt()));
+    }
+    QCOMPARE(shownWindows, windows);
+    for (const QString &text : texts)
+        QVERIFY2(shownTexts.contains(text), qPrintable(shownTexts.join(QLatin1Char('\n'))));
+    const QJsonObject options = desktopElements(run.out).value(QStringLiteral("optionsMenu"));
+    QCOMPARE(options.value(QStringLiteral("visible")).toBool(), menu);
+
+    // The screenshot shows the phone's window where the dump places it.
+    const QImage image(picture);
+    QCOMPARE(image.size(), QSize(240, 320));
+    for (const QString &window : windows) {
+        const QRect place = places.value(window).translated(0, 20);
+        QVERIFY2(image.rect().contains(place.topLeft()), qPrintable(window));
+        const QRgb colour = window == QLatin1String("callScreen") ? PhoneScreen::CallColour
+                                                                  : PhoneScreen::BoxColour;
+        QCOMPARE(image.pixel(place.topLeft() + QPoint(1, 1)) & 0xffffff, colour);
+    }
+
+    PhoneRoot::setRoot(root);
+    const QString call = SimulatedPhone::state(SimulatedPhone::State::InCall, QStringLiteral("0"));
+    const QString lock = SimulatedPhone::state(SimulatedPhone::State::KeypadLock, QStringLiteral("0"));
+    PhoneRoot::setRoot(QString());
+    QCOMPARE(call, inCall);
+    QCOMPARE(lock, keypadLock);
+}
+
+namespace {
+
+bool allBlack(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xffffff) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// "LCDOff" darkens the whole phone screen while the desktop behind it does
+// what it does with the display off; a key lights it again (and does nothing
+// else, as on the phone), and the desktop hears "LCDOn"; "LCDOn" alone does
+// it too.
+void TestSim::displayOffDarkensUntilKeyOrDisplayOn()
+{
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    PhoneRoot::setRoot(dir.path() + QStringLiteral("/phone"));
+    PhonePrograms programs("EZX/Application/Lumora");
+    ShellRunner::setInstance(&programs);
+    PhoneKeypad keypad;
+    PhoneSide side;
+    SimulatedPhone phone;
+    SetClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 5)));
+    auto *app = static_cast<ZApplication *>(qApp);
+    bool darkAfterOff = false;
+    bool desktopOff = false;
+    bool darkAfterKey = true;
+    bool desktopOnAfterKey = false;
+    bool menuAfterWakingKey = true;
+    bool menuAfterNextKey = false;
+    bool darkAfterOn = true;
+    {
+        ScreenX desktop(QStringLiteral(LUMORA_BINARY_DIR "/lumora-sim"), *app, phone, clock);
+        PhoneScreen screen(&desktop);
+        screen.follow(side, phone, programs, keypad);
+        app->setKeyHook([&](QKeyEvent *event) { return screen.handleKey(event) || keypad.handle(event); });
+        QVERIFY(QTest::qWaitForWindowActive(&desktop));
+        const auto menuOpen = [&desktop] {
+            bool open = false;
+            for (const ZOptionsMenu *menu : desktop.findChildren<ZOptionsMenu *>())
+                open = open || menu->isVisible();
+            return open;
+        };
+
+        QCopChannel::send("EZX/System", "LCDOff");
+        darkAfterOff = QTest::qWaitFor([&] { return allBlack(SimScreen::capture(&desktop)); }, 10000);
+        desktopOff = desktop.noticeState().displayOff == 1
+                     && desktop.widgets().timeLabel->text().isEmpty();
+
+        QTest::keyClick(&desktop, Qt::Key_F9);
+        desktopOnAfterKey = QTest::qWaitFor([&] { return desktop.noticeState().displayOff == 0; }, 10000);
+        darkAfterKey = allBlack(SimScreen::capture(&desktop));
+        menuAfterWakingKey = menuOpen();
+        QTest::keyClick(&desktop, Qt::Key_F9);
+        menuAfterNextKey = QTest::qWaitFor(menuOpen, 5000);
+        QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                          : static_cast<QWidget *>(&desktop),
+                        Qt::Key_Escape);
+
+        QCopChannel::send("EZX/System", "LCDOff");
+        QVERIFY(QTest::qWaitFor([&] { return allBlack(SimScreen::capture(&desktop)); }, 10000));
+        QCopChannel::send("EZX/System", "LCDOn");
+        darkAfterOn = !QTest::qWaitFor([&] { return !allBlack(SimScreen::capture(&desktop)); }, 10000);
+        app->setKeyHook({});
+    }
+    ShellRunner::setInstance(nullptr);
+    PhoneRoot::setRoot(QString());
+
+    QVERIFY(darkAfterOff);
+    QVERIFY(desktopOff);
+    QVERIFY(desktopOnAfterKey);
+    QVERIFY(!darkAfterKey);
+    QVERIFY(!menuAfterWakingKey);
+    QVERIFY(menuAfterNextKey);
+    QVERIFY(!darkAfterOn);
 }
 
 // Nothing of the demo phone is the PC's: no link anywhere in it.

@@ -19,13 +19,21 @@ const QString Backup = QStringLiteral(LUMORA_SOURCE_DIR "/data/ezxlumobackup.cfg
 const QString SettingsFile = QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_lumora.cfg");
 const QString Clock = QStringLiteral("2024-03-05 12:05:00");
 
-// A fresh demo phone with the desktop's settings in place.
+const QString NotesFile = QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_notepad.cfg");
+
+// A fresh demo phone with the desktop's settings in place, and one note: the
+// desktop shows its notes in turn, and the pictures of a window that waits
+// (for a notice to go) are compared with screenshots taken at once.
 QString makePhone(const QTemporaryDir &dir, const QString &name)
 {
     QString error;
     const QString root = dir.path() + QLatin1Char('/') + name;
     if (!SimRoot::copyTree(DemoPhone, root, &error) || !QFile::copy(Backup, root + SettingsFile)
         || !QFile::setPermissions(root + SettingsFile, QFile::ReadOwner | QFile::WriteOwner))
+        return QString();
+    QFile notes(root + NotesFile);
+    if (!notes.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || notes.write("[NOTES]\nCount = 1\nNote1flag = Yes\nNote1text = Call Mum back\n") < 0)
         return QString();
     return root;
 }
@@ -107,6 +115,8 @@ private:
     // Whether the two pictures show the same screen; on a mismatch both are
     // kept for a person to look at.
     bool sameScreen(const QString &name, const QImage &window, const QImage &offscreen);
+    // Whether the window comes to show that screen within a few seconds.
+    bool settlesTo(const QString &name, const QImage &offscreen);
 
     QTemporaryDir m_dir;
     QProcess m_sim;
@@ -209,6 +219,14 @@ bool TestWindow::sameScreen(const QString &name, const QImage &window, const QIm
     return share < 0.02;
 }
 
+bool TestWindow::settlesTo(const QString &name, const QImage &offscreen)
+{
+    QDeadlineTimer deadline(10000);
+    while (differingShare(capture(), offscreen) >= 0.02 && !deadline.hasExpired())
+        QTest::qWait(200);
+    return sameScreen(name, capture(), offscreen);
+}
+
 void TestWindow::windowMatchesScreenshots()
 {
     const QString root = makePhone(m_dir, QStringLiteral("window"));
@@ -252,6 +270,9 @@ void TestWindow::windowMatchesScreenshots()
     QVERIFY2(waitForOutput(QStringLiteral("/hardkey/bc <- keyMsg(int,int) 0x1035, 0")), qPrintable(m_out));
     QVERIFY2(waitForOutput(QStringLiteral("/AM/Launcher <- launchApp {ce59717d-fb23-4b7c-8800-25ce613f4042}")),
              qPrintable(m_out));
+    // The phone's notice of the launch shows over the desktop for a while.
+    QVERIFY(differingShare(capture(), idleShot) > 0.05);
+    QVERIFY(settlesTo(QStringLiteral("after the notice"), idleShot));
 
     // The left soft key opens the options menu over the desktop.
     QVERIFY(press({QStringLiteral("F9")}));
@@ -261,10 +282,27 @@ void TestWindow::windowMatchesScreenshots()
     // The keys changed the screen: the comparison could have failed.
     QVERIFY2(differingShare(menu, idle) > 0.1, qPrintable(QString::number(differingShare(menu, idle))));
 
-    // Down, Return: the menu's second item takes a photo; the menu goes.
+    // Down, Return: the menu's second item takes a photo; the menu goes, the
+    // phone's notice of the camera shows and goes.
     QVERIFY(press({QStringLiteral("Down"), QStringLiteral("Return")}));
     QVERIFY2(waitForOutput(QStringLiteral("platform: AM_ActionData::invoke(\"TakingPhoto\")")), qPrintable(m_out));
-    QVERIFY(sameScreen(QStringLiteral("back"), capture(), idleShot));
+    const QImage photo = capture();
+    QVERIFY(sameScreen(QStringLiteral("photo"), photo, screenshot(QStringLiteral("F9,Down,Return"))));
+    QVERIFY(differingShare(photo, idleShot) > 0.05);
+    QVERIFY(settlesTo(QStringLiteral("back"), idleShot));
+
+    // The camera key held for a second and a half, with the X server's own
+    // key repeat sending its release and press pairs meanwhile: one long
+    // press (the flash), not a row of short ones (the camera).
+    const Tool focus = xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window});
+    QVERIFY2(focus.exitCode == 0, qPrintable(focus.out));
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("F5")}).exitCode == 0);
+    QTest::qWait(1500);
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("F5")}).exitCode == 0);
+    QVERIFY2(waitForOutput(QStringLiteral("phone: cameraflash turns the flash on")), qPrintable(m_out));
+    QTest::qWait(500);
+    m_out += QString::fromLocal8Bit(m_sim.readAllStandardOutput());
+    QVERIFY2(!m_out.contains(QLatin1String("starts \"Camera\"")), qPrintable(m_out));
 }
 
 QTEST_MAIN(TestWindow)
