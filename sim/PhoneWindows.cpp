@@ -76,14 +76,28 @@ bool PhoneWindows::popupMouse(QWidget *receiver, QEvent *event)
     QWidget *popup = QApplication::activePopupWidget();
     if (!popup || !SimScreen::isPhoneWindow(popup) || receiver->window() != popup)
         return false;
-    if (type == QEvent::MouseButtonRelease) {
-        const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-        for (QWidget *w = QApplication::widgetAt(at); w; w = w->parentWidget()) {
-            if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-                if (button->isEnabled() && !SimScreen::isPhoneWindow(button->window()))
-                    button->click();
-                break;
-            }
+    if (type != QEvent::MouseButtonRelease || !m_host)
+        return true;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint at = mouse->globalPosition().toPoint();
+    // A button pressed before the popup opened (the key that opened it) gets
+    // its release, so it does not stay down.
+    bool released = false;
+    for (QAbstractButton *button : m_host->findChildren<QAbstractButton *>()) {
+        if (!button->isDown())
+            continue;
+        QMouseEvent release(QEvent::MouseButtonRelease, button->mapFromGlobal(at), at,
+                            mouse->button(), mouse->buttons(), mouse->modifiers());
+        QCoreApplication::sendEvent(button, &release);
+        released = true;
+    }
+    if (released)
+        return true;
+    for (QWidget *w = QApplication::widgetAt(at); w; w = w->parentWidget()) {
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            if (button->isEnabled() && button->window() == m_host)
+                button->click();
+            break;
         }
     }
     return true;

@@ -194,9 +194,9 @@ QWidget *SimPanel::keysBox()
     auto *grid = new QGridLayout;
     // Rows of (phone key name, label) as the phone's keypad lays them out.
     const QList<QList<QPair<QString, QString>>> rows = {
-        {{QStringLiteral("soft-left"), QStringLiteral("Soft")},
+        {{QStringLiteral("soft-left"), QStringLiteral("Soft L")},
          {QStringLiteral("up"), QStringLiteral("Up")},
-         {QStringLiteral("soft-right"), QStringLiteral("Soft")}},
+         {QStringLiteral("soft-right"), QStringLiteral("Soft R")}},
         {{QStringLiteral("left"), QStringLiteral("Left")},
          {QStringLiteral("centre"), QStringLiteral("Centre")},
          {QStringLiteral("right"), QStringLiteral("Right")}},
