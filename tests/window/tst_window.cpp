@@ -34,6 +34,15 @@ QString makePhone(const QTemporaryDir &dir, const QString &name)
     return root;
 }
 
+// One note: the idle screen stays the same while the demo phone's notes
+// would take turns.
+bool keepOneNote(const QString &root)
+{
+    QFile notes(root + QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_notepad.cfg"));
+    return notes.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && notes.write("[NOTES]\nCount = 1\nNote1flag = Yes\nNote1text = Call Mum back\n") > 0;
+}
+
 QProcessEnvironment environment(const QString &platform)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -101,6 +110,7 @@ private slots:
     void cleanup();
     void windowMatchesScreenshots();
     void panelPlaysThePhone();
+    void zoomAndSavedPicture();
     void busMessage(const QDBusMessage &message);
 
 private:
@@ -110,6 +120,8 @@ private:
     // of a window with the same options.
     QHash<QString, QRect> windowLayout(const QString &root, const QStringList &options);
     bool click(const QString &name);
+    // The window's place and size on the X server.
+    QRect windowGeometry() const;
     bool waitForBus(const QString &text, int ms = 10000);
     // The phone's screen as the X server shows it in the window, popups over
     // it included.
@@ -250,10 +262,25 @@ QHash<QString, QRect> TestWindow::windowLayout(const QString &root, const QStrin
     return layout;
 }
 
+QRect TestWindow::windowGeometry() const
+{
+    const Tool where = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_window});
+    QHash<QString, int> values;
+    for (const QString &line : where.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList pair = line.split(QLatin1Char('='));
+        if (pair.size() == 2)
+            values.insert(pair.at(0), pair.at(1).toInt());
+    }
+    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+}
+
 bool TestWindow::start(const QString &root, const QStringList &options)
 {
     m_out.clear();
     m_sim.setProcessEnvironment(environment(QStringLiteral("xcb")));
+    // Pictures it saves land in the test's folder.
+    m_sim.setWorkingDirectory(m_dir.path());
     m_sim.start(Simulator, QStringList{QStringLiteral("--root"), root, QStringLiteral("--clock"), Clock}
                                + options);
     if (!m_sim.waitForStarted() || !waitForOutput(QStringLiteral("Ready"))) {
@@ -264,19 +291,11 @@ bool TestWindow::start(const QString &root, const QStringList &options)
                                  QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                  QString::number(m_sim.processId())});
     m_window = search.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).trimmed();
-    const Tool where = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_window});
-    if (search.exitCode != 0 || where.exitCode != 0) {
-        qWarning() << search.out << where.out;
+    if (search.exitCode != 0) {
+        qWarning() << search.out;
         return false;
     }
-    QHash<QString, int> values;
-    for (const QString &line : where.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList pair = line.split(QLatin1Char('='));
-        if (pair.size() == 2)
-            values.insert(pair.at(0), pair.at(1).toInt());
-    }
-    m_geometry = QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                       values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    m_geometry = windowGeometry();
     m_screen = m_layout.value(QStringLiteral("screen"), QRect(QPoint(0, 0), m_geometry.size()));
     return press({});
 }
@@ -359,11 +378,7 @@ void TestWindow::panelPlaysThePhone()
 {
     const QString root = makePhone(m_dir, QStringLiteral("panel"));
     QVERIFY(!root.isEmpty());
-    // One note: the idle screen stays the same while the notes would turn.
-    QFile notes(root + QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_notepad.cfg"));
-    QVERIFY(notes.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    notes.write("[NOTES]\nCount = 1\nNote1flag = Yes\nNote1text = Call Mum back\n");
-    notes.close();
+    QVERIFY(keepOneNote(root));
     m_layout = windowLayout(root, {});
     QVERIFY2(m_layout.contains(QStringLiteral("screen")) && m_layout.contains(QStringLiteral("missed-call")),
              qPrintable(QStringList(m_layout.keys()).join(QLatin1Char(' '))));
@@ -426,6 +441,44 @@ void TestWindow::panelPlaysThePhone()
     QCOMPARE(shown.value(QStringLiteral("state-slider")), QStringLiteral("closed"));
     QCOMPARE(shown.value(QStringLiteral("state-display")), QStringLiteral("on"));
     QCOMPARE(shown.value(QStringLiteral("slider")), QStringLiteral("Slider closed (on)"));
+}
+
+// Zoomed, each phone pixel is a square of the same colour; Ctrl - zooms back
+// out and Ctrl+S saves the phone's screen itself, numbered, where it was started.
+void TestWindow::zoomAndSavedPicture()
+{
+    const QString root = makePhone(m_dir, QStringLiteral("zoom"));
+    QVERIFY(!root.isEmpty());
+    QVERIFY(keepOneNote(root));
+    m_layout.clear();
+    QVERIFY(start(root, {QStringLiteral("--no-panel"), QStringLiteral("--scale"), QStringLiteral("2")}));
+    QCOMPARE(m_geometry.size(), QSize(480, 640));
+    QTest::qWait(500);
+
+    const QImage zoomed = capture().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(zoomed.size(), QSize(480, 640));
+    QImage phonePixels(240, 320, QImage::Format_RGB32);
+    int blurred = 0;
+    for (int y = 0; y < 320; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            const QRgb pixel = zoomed.pixel(2 * x, 2 * y);
+            phonePixels.setPixel(x, y, pixel);
+            if (zoomed.pixel(2 * x + 1, 2 * y) != pixel || zoomed.pixel(2 * x, 2 * y + 1) != pixel
+                || zoomed.pixel(2 * x + 1, 2 * y + 1) != pixel)
+                ++blurred;
+        }
+    }
+    QCOMPARE(blurred, 0);
+    const QImage idleShot = screenshot(QString());
+    QVERIFY(sameScreen(QStringLiteral("zoomed"), phonePixels, idleShot));
+
+    QVERIFY(press({QStringLiteral("ctrl+minus")}));
+    QCOMPARE(windowGeometry().size(), QSize(240, 320));
+
+    QVERIFY(press({QStringLiteral("ctrl+s")}));
+    const QString saved = m_dir.path() + QStringLiteral("/lumora-screen-001.png");
+    QVERIFY2(waitForOutput(QStringLiteral("Picture: ") + saved), qPrintable(m_out));
+    QVERIFY(sameScreen(QStringLiteral("saved"), QImage(saved), idleShot));
 }
 
 QTEST_MAIN(TestWindow)
