@@ -194,6 +194,8 @@ int main(int argc, char **argv)
         phoneWindows->setDesktop(desktop);
         QWidget *panel = options.panel ? new SimPanel(*phoneWindows, status) : nullptr;
         window = new SimWindow(desktop, *phoneWindows, panel, options.scale);
+        consoleLine(QStringLiteral("Window: Ctrl + and Ctrl - zoom, Ctrl+S saves the phone's "
+                                   "screen as a numbered PNG in the current folder"));
     }
 
     int exitCode = 0;
