@@ -40,7 +40,7 @@ void PhoneWindows::setHost(QWidget *host)
 
 // Qt lets no input through to other windows while a modal one shows, except
 // to the windows it is a transient parent of: the simulator's window becomes
-// one of the front modal phone window.
+// a transient child of the front modal phone window.
 void PhoneWindows::followModal(QWidget *modal)
 {
     QWindow *host = m_host ? m_host->windowHandle() : nullptr;

@@ -263,18 +263,19 @@ QToolButton *SimPanel::toggle(const QString &name, const QString &text, const QS
 
 QToolButton *SimPanel::keyButton(const QString &keyName, const QString &text)
 {
-    const std::optional<KeyNames::Key> key = KeyNames::resolve(keyName);
-    Q_ASSERT(key);
+    // The names are the panel's own: value() stops the simulator at its start
+    // should one of them go wrong.
+    const KeyNames::Key key = KeyNames::resolve(keyName).value();
     QToolButton *b = button(QStringLiteral("key-") + keyName, text);
     QString tip = keyName;
     for (const PhoneKey::MapRow &row : PhoneKey::keyMap()) {
-        if (row.phoneKey == key->phoneCode) {
+        if (row.phoneKey == key.phoneCode) {
             tip = QStringLiteral("%1 (%2)").arg(row.meaning, row.hostName);
             break;
         }
     }
     b->setToolTip(tip);
-    const int code = key->phoneCode;
+    const int code = key.phoneCode;
     connect(b, &QToolButton::pressed, this, [this, code] {
         pressKey(code, true, false);
         m_heldKey = code;

@@ -29,8 +29,8 @@ SimWindow::SimWindow(ZMainWidget *desktop, PhoneWindows &windows, QWidget *panel
     // Before anything shows: this window and its tool tips are not the phone's.
     SimScreen::excludeWindow(this);
     setWindowTitle(QStringLiteral("Lumora simulator"));
+    // The phone's window is the active one, not this: tool tips show all the same.
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    setFocusPolicy(Qt::StrongFocus);
 
     m_view = new ScreenView(desktop, scale);
     m_view->setObjectName(QStringLiteral("screen"));
