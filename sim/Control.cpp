@@ -32,7 +32,6 @@ namespace {
 
 const QByteArray DesktopChannel = "EZX/Application/Lumora";
 const QByteArray QueuedPrefix = "EZX/Application/";
-const QByteArray RockboxChannel = "EZX/Application/rockboxui.portrait";
 const QByteArray NoticeChannel = "UNS/Server";
 const QByteArray SystemChannel = "EZX/System";
 const QByteArray HardKeyChannel = "/hardkey/bc";

@@ -17,6 +17,9 @@ namespace Control {
 // name, it ends the simulated program listening there.
 inline const QByteArray TerminateMessage = QByteArrayLiteral("terminate()");
 
+// Where a running Rockbox listens.
+inline const QByteArray RockboxChannel = QByteArrayLiteral("EZX/Application/rockboxui.portrait");
+
 // "int:N", "str:TEXT", "cstr:TEXT", "uuid:U", "hex:BYTES" in the phone's formats.
 std::optional<QByteArray> encodeArguments(const QStringList &arguments, QString *error);
 

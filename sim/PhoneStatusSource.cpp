@@ -62,4 +62,5 @@ PhoneStatus PhoneStatusSource::read()
 void PhoneStatusSource::refresh()
 {
     PhoneStatusBar::refresh();
+    emit changed();
 }

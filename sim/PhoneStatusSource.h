@@ -21,6 +21,10 @@ public:
 public slots:
     void refresh();
 
+signals:
+    // The phone's state may have changed (emitted by refresh()).
+    void changed();
+
 private:
     QFileSystemWatcher m_watcher;
 };

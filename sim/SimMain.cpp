@@ -16,15 +16,19 @@
 #include "sim/PhoneScreen.h"
 #include "sim/PhoneSide.h"
 #include "sim/PhoneStatusSource.h"
+#include "sim/PhoneWindows.h"
 #include "sim/QuitOnSignals.h"
 #include "sim/PhoneSystemFiles.h"
 #include "sim/SimOptions.h"
 #include "sim/SimRoot.h"
+#include "sim/SimPanel.h"
 #include "sim/SimScreen.h"
+#include "sim/SimWindow.h"
 
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <memory>
@@ -163,6 +167,12 @@ int main(int argc, char **argv)
                      &PhonePrograms::themeSetupDone);
 
     SimScreen::watchWindows();
+    // On a display the phone's windows are drawn in the simulator's window;
+    // headless they are the screen themselves.
+    const QString platform = QGuiApplication::platformName();
+    std::unique_ptr<PhoneWindows> phoneWindows;
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        phoneWindows = std::make_unique<PhoneWindows>();
     const QString dataFolder = Installation::dataFolder(AppFile::LanguagesFolder);
     desktopWidget = new ScreenX(dataFolder + QStringLiteral("lumora-sim"), app, phone, *clock);
     ScreenX *desktop = desktopWidget;
@@ -178,15 +188,31 @@ int main(int argc, char **argv)
         return heldKeys.handle(event) || phoneScreen.handleKey(event) || keypad.handle(event);
     });
 
+    SimWindow *window = nullptr;
+    if (phoneWindows) {
+        phoneWindows->setDesktop(desktop);
+        QWidget *panel = options.panel ? new SimPanel(*phoneWindows, status) : nullptr;
+        window = new SimWindow(desktop, *phoneWindows, panel, options.scale);
+        consoleLine(QStringLiteral("Window: Ctrl + and Ctrl - zoom, Ctrl+S saves the phone's "
+                                   "screen as a numbered PNG in the current folder"));
+    }
+
     int exitCode = 0;
     bool dumped = false;
     const auto dumpOnce = [&] {
         if (!options.dump || dumped || !desktop)
             return;
         dumped = true;
-        for (const QString &line : SimScreen::dump(desktop))
+        QStringList lines = SimScreen::dump(desktop);
+        if (window)
+            lines += window->dump();
+        for (const QString &line : std::as_const(lines))
             consoleLine(line);
     };
+    if (window) {
+        window->setOnClose(dumpOnce);
+        window->show();
+    }
     const auto finish = [&] {
         if (!options.screenshot.isEmpty()) {
             if (SimScreen::capture(desktop).save(options.screenshot, "PNG")) {
@@ -238,6 +264,7 @@ int main(int argc, char **argv)
     const int result = app.exec();
     dumpOnce();
     desktop->removeEventFilter(&closeWatch);
+    delete window;
     delete desktopWidget;
     app.setKeyHook({});
     ShellRunner::setInstance(nullptr);

@@ -43,6 +43,15 @@ struct Parser
             .arg(SimOptions::DefaultKeyIntervalMs),
         QStringLiteral("MS")};
 
+    QCommandLineOption scale{
+        QStringLiteral("scale"),
+        QStringLiteral("In the window, draw each phone pixel as N x N (1 to %1; Ctrl + and "
+                       "Ctrl - change it while running).")
+            .arg(SimOptions::MaxScale),
+        QStringLiteral("N")};
+    QCommandLineOption noPanel{QStringLiteral("no-panel"),
+                               QStringLiteral("A window with the phone's screen only, no side panel.")};
+
     Parser()
     {
         parser.setApplicationDescription(
@@ -50,7 +59,8 @@ struct Parser
                            "runs on a fresh copy of the demo phone of its own in "
                            "${XDG_RUNTIME_DIR:-/tmp}/lumora-sim-$UID/phone-<pid>, removed when "
                            "it quits."));
-        parser.addOptions({help, version, root, screenshot, keys, clock, dump, quitAfter, keyInterval});
+        parser.addOptions({help, version, root, screenshot, keys, clock, dump, quitAfter, keyInterval,
+                           scale, noPanel});
     }
 };
 
@@ -102,6 +112,17 @@ bool SimOptions::parse(const QStringList &arguments, QString *error)
         }
     }
     dump = parser.isSet(p.dump);
+    panel = !parser.isSet(p.noPanel);
+    if (parser.isSet(p.scale)) {
+        bool ok = false;
+        scale = parser.value(p.scale).toInt(&ok);
+        if (!ok || scale < 1 || scale > MaxScale) {
+            *error = QStringLiteral("--scale wants a whole number from 1 to %1, not \"%2\"")
+                         .arg(MaxScale)
+                         .arg(parser.value(p.scale));
+            return false;
+        }
+    }
     const auto milliseconds = [&](const QCommandLineOption &option, int *out) {
         if (!parser.isSet(option))
             return true;

@@ -8,6 +8,7 @@
 struct SimOptions
 {
     static constexpr int DefaultKeyIntervalMs = 100;
+    static constexpr int MaxScale = 4;
 
     QString root;           // empty: a fresh copy of the demo phone
     QString screenshot;
@@ -17,6 +18,9 @@ struct SimOptions
     int quitAfterMs = -1;   // -1: no timed quit
     int keyIntervalMs = DefaultKeyIntervalMs;
     bool help = false;
+    // The window: each phone pixel as scale × scale, the side panel beside it.
+    int scale = 1;
+    bool panel = true;
 
     // Parses the arguments (the program name first). False on a mistake,
     // which *error names. Needs no application object, so --help works

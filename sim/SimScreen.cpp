@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -62,6 +63,12 @@ private:
     quint64 m_last = 0;
 };
 
+QList<QPointer<QWidget>> &excluded()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
 // The application's other visible windows from the bottom up: full-screen
 // dialogs first, then popups, then the windows that stay on top (what the
 // phone itself shows), each group in the order they came to the front. An
@@ -73,7 +80,7 @@ QList<QWidget *> otherWindows(const ZMainWidget *desktop)
     QList<QWidget *> onTop;
     const QList<QWidget *> all = QApplication::topLevelWidgets();
     for (QWidget *window : all) {
-        if (window == desktop || !window->isVisible())
+        if (window == desktop || !window->isVisible() || !isPhoneWindow(window))
             continue;
         if (window->windowFlags() & Qt::WindowStaysOnTopHint)
             onTop.append(window);
@@ -98,7 +105,9 @@ QString jsonText(const QString &text)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
-QString line(const QString &window, const ZWidgetDump::Entry &e)
+} // namespace
+
+QString dumpLine(const QString &window, const ZWidgetDump::Entry &e)
 {
     return QStringLiteral("{\"window\": %1, \"name\": %2, \"x\": %3, \"y\": %4, \"w\": %5, "
                           "\"h\": %6, \"visible\": %7, \"text\": %8}")
@@ -109,6 +118,8 @@ QString line(const QString &window, const ZWidgetDump::Entry &e)
         .arg(e.geometry.height())
         .arg(e.visible ? QStringLiteral("true") : QStringLiteral("false"), jsonText(e.text));
 }
+
+namespace {
 
 QString windowName(const QWidget *window)
 {
@@ -144,6 +155,36 @@ void watchWindows()
     WindowOrder::instance();
 }
 
+void excludeWindow(QWidget *window)
+{
+    excluded().append(window);
+}
+
+bool isPhoneWindow(const QWidget *window)
+{
+    if (!window || !window->isWindow())
+        return false;
+    for (const QPointer<QWidget> &own : std::as_const(excluded())) {
+        if (own && isInside(window, own))
+            return false;
+    }
+    return true;
+}
+
+QWidget *frontWindow(ZMainWidget *desktop)
+{
+    const QList<QWidget *> windows = otherWindows(desktop);
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        QWidget *window = *it;
+        const Qt::WindowType type = window->windowType();
+        if (type != Qt::Popup && type != Qt::ToolTip
+            && !window->testAttribute(Qt::WA_ShowWithoutActivating)
+            && !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+            return window;
+    }
+    return desktop;
+}
+
 QImage capture(ZMainWidget *desktop)
 {
     QImage image(desktop->size(), QImage::Format_RGB32);
@@ -161,7 +202,7 @@ QStringList dump(ZMainWidget *desktop)
     QStringList lines;
     const QString desktopName = windowName(desktop);
     for (const ZWidgetDump::Entry &e : ZWidgetDump::collect(desktop))
-        lines << line(desktopName, e);
+        lines << dumpLine(desktopName, e);
 
     QList<const ZMainWidget *> dialogs;
     for (QWidget *window : otherWindows(desktop)) {
@@ -169,7 +210,7 @@ QStringList dump(ZMainWidget *desktop)
         if (auto *dialog = qobject_cast<ZMainWidget *>(window)) {
             dialogs.append(dialog);
             for (const ZWidgetDump::Entry &e : ZWidgetDump::collect(dialog))
-                lines << line(name, e);
+                lines << dumpLine(name, e);
             continue;
         }
         // Options menus belong to the window whose soft keys opened them.
@@ -179,7 +220,7 @@ QStringList dump(ZMainWidget *desktop)
         if (dumped)
             continue;
         for (const ZWidgetDump::Entry &e : popupEntries(window, desktop))
-            lines << line(name, e);
+            lines << dumpLine(name, e);
     }
     return lines;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/widgets/ZWidgetDump.h"
+
 #include <QImage>
 #include <QStringList>
 
+class QWidget;
 class ZMainWidget;
 
 // What the phone's screen shows: the desktop window with every open popup or
@@ -13,6 +16,18 @@ namespace SimScreen {
 // first window shows.
 void watchWindows();
 
+// The simulator's own window: it and the windows it opens (tool tips) are
+// never part of the phone's screen.
+void excludeWindow(QWidget *window);
+
+// A top-level window of the phone (not the simulator's own).
+bool isPhoneWindow(const QWidget *window);
+
+// The phone's window that has the keyboard: the front one of the visible
+// windows that take it (not popups or notices shown without activation),
+// else the desktop.
+QWidget *frontWindow(ZMainWidget *desktop);
+
 // The desktop's window size, with the visible top-level windows of the
 // application painted over it in stacking order (dialogs, then popups), the one in front last.
 QImage capture(ZMainWidget *desktop);
@@ -21,5 +36,8 @@ QImage capture(ZMainWidget *desktop);
 // "visible", "text"}; positions in the desktop's content-area coordinates
 // for the desktop and its popups, in its own for a full-screen dialog.
 QStringList dump(ZMainWidget *desktop);
+
+// The dump's line for one element.
+QString dumpLine(const QString &window, const ZWidgetDump::Entry &entry);
 
 } // namespace SimScreen

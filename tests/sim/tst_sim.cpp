@@ -11,6 +11,7 @@
 #include "sim/KeyNames.h"
 #include "sim/KeyScript.h"
 #include "sim/MessageText.h"
+#include "sim/NumberedPicture.h"
 #include "app/ScreenX.h"
 #include "launch/PhoneCommands.h"
 #include "platform/application/ZApplication.h"
@@ -282,6 +283,8 @@ private slots:
     void helpListsOptionsAndKeys();
     void heldKeysAreTimedBySimulator_data();
     void heldKeysAreTimedBySimulator();
+
+    void picturesAreNumberedNeverReplaced();
 
     void launchNamesApplication();
     void copyKeepsLinks();
@@ -672,6 +675,9 @@ void TestSim::badOptionsAreRefused_data()
     QTest::newRow("bad clock") << QStringList{"--clock", "2024-13-05 12:00:00"};
     QTest::newRow("negative wait") << QStringList{"--quit-after", "-5"};
     QTest::newRow("missing root") << QStringList{"--root", "<missing>"};
+    QTest::newRow("scale zero") << QStringList{"--scale", "0"};
+    QTest::newRow("scale too large") << QStringList{"--scale", "5"};
+    QTest::newRow("scale not a number") << QStringList{"--scale", "2x"};
 }
 
 // A mistake on the command line stops the simulator before it starts a desktop.
@@ -693,6 +699,36 @@ void TestSim::badOptionsAreRefused()
     QVERIFY(!run.out.contains(QLatin1String("Phone root:")));
     QVERIFY(!run.err.isEmpty());
     QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/missing")));
+}
+
+// The window's saved pictures: the next free number, an existing file kept as
+// it is, a folder that cannot take the file reported.
+void TestSim::picturesAreNumberedNeverReplaced()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QImage picture(240, 320, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QString error;
+    const QString first = NumberedPicture::save(picture, dir.path(), QStringLiteral("shot"), &error);
+    QCOMPARE(first, dir.filePath(QStringLiteral("shot-001.png")));
+    QCOMPARE(QImage(first).size(), picture.size());
+    QCOMPARE(QImage(first).pixel(5, 5), picture.pixel(5, 5));
+
+    // Someone else's file in the row of numbers stays as it is.
+    QFile other(dir.filePath(QStringLiteral("shot-002.png")));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("not ours");
+    other.close();
+    QCOMPARE(NumberedPicture::save(picture, dir.path(), QStringLiteral("shot"), &error),
+             dir.filePath(QStringLiteral("shot-003.png")));
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("not ours"));
+
+    QVERIFY(NumberedPicture::save(picture, dir.filePath(QStringLiteral("missing")),
+                                  QStringLiteral("shot"), &error)
+                .isEmpty());
+    QVERIFY2(error.contains(QLatin1String("missing/shot-001.png")), qPrintable(error));
 }
 
 // The simulator publishes its bus in the phone root; lumoractl, given only the

@@ -1,10 +1,14 @@
 #include "sim/SimRoot.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -36,6 +40,15 @@ QString makePhone(const QTemporaryDir &dir, const QString &name)
         || notes.write("[NOTES]\nCount = 1\nNote1flag = Yes\nNote1text = Call Mum back\n") < 0)
         return QString();
     return root;
+}
+
+// One note: the idle screen stays the same while the demo phone's notes
+// would take turns.
+bool keepOneNote(const QString &root)
+{
+    QFile notes(root + QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_notepad.cfg"));
+    return notes.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && notes.write("[NOTES]\nCount = 1\nNote1flag = Yes\nNote1text = Call Mum back\n") > 0;
 }
 
 QProcessEnvironment environment(const QString &platform)
@@ -92,10 +105,10 @@ double differingShare(const QImage &a, const QImage &b)
 
 } // namespace
 
-// lumora-sim in a window on an X server, driven by real key events from
-// xdotool as a person's keyboard would: what the window shows is what the
-// offscreen screenshot of the same keys shows, and the voice key arrives on
-// the phone's key broadcast.
+// lumora-sim in a window on an X server, driven by real key events and clicks
+// from xdotool as a person would: what the window shows is what the offscreen
+// screenshot of the same keys shows, the voice key arrives on the phone's key
+// broadcast, and the side panel's buttons play the phone's events and keys.
 class TestWindow : public QObject
 {
     Q_OBJECT
@@ -104,9 +117,22 @@ private slots:
     void initTestCase();
     void cleanup();
     void windowMatchesScreenshots();
+    void panelPlaysThePhone();
+    void zoomAndSavedPicture();
+    void busMessage(const QDBusMessage &message);
 
 private:
-    // The window's picture as the X server shows it, popups over it included.
+    // Starts the simulator in a window on the phone and finds the window.
+    bool start(const QString &root, const QStringList &options);
+    // The panel's widgets by name, in the window's coordinates, from the dump
+    // of a window with the same options.
+    QHash<QString, QRect> windowLayout(const QString &root, const QStringList &options);
+    bool click(const QString &name);
+    // The window's place and size on the X server.
+    QRect windowGeometry() const;
+    bool waitForBus(const QString &text, int ms = 10000);
+    // The phone's screen as the X server shows it in the window, popups over
+    // it included.
     QImage capture() const;
     // Offscreen: the same phone after the same keys.
     QImage screenshot(const QString &keys);
@@ -123,6 +149,10 @@ private:
     QString m_out;
     QString m_window;
     QRect m_geometry;
+    // Where the phone's screen is in the window; the panel's buttons.
+    QRect m_screen;
+    QHash<QString, QRect> m_layout;
+    QStringList m_bus;
 };
 
 void TestWindow::initTestCase()
@@ -132,6 +162,23 @@ void TestWindow::initTestCase()
     const Tool version = xdotool({QStringLiteral("version")});
     QVERIFY2(version.exitCode == 0, qPrintable(QStringLiteral("xdotool (scripts/setup installs it): ") + version.out));
     QVERIFY(m_dir.isValid());
+}
+
+void TestWindow::busMessage(const QDBusMessage &message)
+{
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() == 3)
+        m_bus << arguments.at(0).toString() + QLatin1Char(' ') + arguments.at(1).toString();
+}
+
+bool TestWindow::waitForBus(const QString &text, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!m_bus.contains(text) && !deadline.hasExpired())
+        QTest::qWait(50);
+    if (!m_bus.contains(text))
+        qWarning() << "on the bus:" << m_bus;
+    return m_bus.contains(text);
 }
 
 void TestWindow::cleanup()
@@ -180,8 +227,87 @@ QImage TestWindow::capture() const
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return QImage();
-    return screen->grabWindow(0, m_geometry.x(), m_geometry.y(), m_geometry.width(), m_geometry.height())
-        .toImage();
+    const QRect shown = m_screen.translated(m_geometry.topLeft());
+    return screen->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height()).toImage();
+}
+
+bool TestWindow::click(const QString &name)
+{
+    const QRect button = m_layout.value(name);
+    if (button.isEmpty()) {
+        qWarning() << "no" << name << "in the window";
+        return false;
+    }
+    const QPoint at = m_geometry.topLeft() + button.center();
+    const Tool clicked = xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
+                                  QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    if (clicked.exitCode != 0) {
+        qWarning() << clicked.out;
+        return false;
+    }
+    QTest::qWait(400);
+    return true;
+}
+
+QHash<QString, QRect> TestWindow::windowLayout(const QString &root, const QStringList &options)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment(QStringLiteral("xcb")));
+    process.start(Simulator, QStringList{QStringLiteral("--root"), root, QStringLiteral("--dump"),
+                                         QStringLiteral("--quit-after"), QStringLiteral("0")}
+                                 + options);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    QHash<QString, QRect> layout;
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        const QJsonObject e = QJsonDocument::fromJson(line).object();
+        if (e.value(QStringLiteral("window")).toString() == QLatin1String("SimWindow")) {
+            layout.insert(e.value(QStringLiteral("name")).toString(),
+                          QRect(e.value(QStringLiteral("x")).toInt(), e.value(QStringLiteral("y")).toInt(),
+                                e.value(QStringLiteral("w")).toInt(), e.value(QStringLiteral("h")).toInt()));
+        }
+    }
+    return layout;
+}
+
+QRect TestWindow::windowGeometry() const
+{
+    const Tool where = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_window});
+    QHash<QString, int> values;
+    for (const QString &line : where.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList pair = line.split(QLatin1Char('='));
+        if (pair.size() == 2)
+            values.insert(pair.at(0), pair.at(1).toInt());
+    }
+    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+}
+
+bool TestWindow::start(const QString &root, const QStringList &options)
+{
+    m_out.clear();
+    m_sim.setProcessEnvironment(environment(QStringLiteral("xcb")));
+    // Pictures it saves land in the test's folder.
+    m_sim.setWorkingDirectory(m_dir.path());
+    m_sim.start(Simulator, QStringList{QStringLiteral("--root"), root, QStringLiteral("--clock"), Clock}
+                               + options);
+    if (!m_sim.waitForStarted() || !waitForOutput(QStringLiteral("Ready"))) {
+        qWarning() << m_out << m_sim.readAllStandardError();
+        return false;
+    }
+    const Tool search = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                                 QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                 QString::number(m_sim.processId())});
+    m_window = search.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).trimmed();
+    if (search.exitCode != 0) {
+        qWarning() << search.out;
+        return false;
+    }
+    m_geometry = windowGeometry();
+    m_screen = m_layout.value(QStringLiteral("screen"), QRect(QPoint(0, 0), m_geometry.size()));
+    return press({});
 }
 
 QImage TestWindow::screenshot(const QString &keys)
@@ -231,29 +357,10 @@ void TestWindow::windowMatchesScreenshots()
 {
     const QString root = makePhone(m_dir, QStringLiteral("window"));
     QVERIFY(!root.isEmpty());
-    m_sim.setProcessEnvironment(environment(QStringLiteral("xcb")));
-    m_sim.start(Simulator, {QStringLiteral("--root"), root, QStringLiteral("--clock"), Clock});
-    QVERIFY(m_sim.waitForStarted());
-    QVERIFY2(waitForOutput(QStringLiteral("Ready")),
-             qPrintable(m_out + QString::fromLocal8Bit(m_sim.readAllStandardError())));
-
-    const Tool search = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-                                 QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                 QString::number(m_sim.processId())});
-    QVERIFY2(search.exitCode == 0, qPrintable(search.out));
-    m_window = search.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).trimmed();
-    const Tool where = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_window});
-    QVERIFY2(where.exitCode == 0, qPrintable(where.out));
-    QHash<QString, int> values;
-    for (const QString &line : where.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList pair = line.split(QLatin1Char('='));
-        if (pair.size() == 2)
-            values.insert(pair.at(0), pair.at(1).toInt());
-    }
-    m_geometry = QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                       values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    // The screen alone: the window is the phone's screen, pixel for pixel.
+    m_layout.clear();
+    QVERIFY(start(root, {QStringLiteral("--no-panel")}));
     QCOMPARE(m_geometry.size(), QSize(240, 320));
-    QVERIFY(press({}));
     QTest::qWait(500);
 
     // The idle desktop, as the window shows it and as the screenshot does.
@@ -303,6 +410,113 @@ void TestWindow::windowMatchesScreenshots()
     QTest::qWait(500);
     m_out += QString::fromLocal8Bit(m_sim.readAllStandardOutput());
     QVERIFY2(!m_out.contains(QLatin1String("starts \"Camera\"")), qPrintable(m_out));
+}
+
+void TestWindow::panelPlaysThePhone()
+{
+    const QString root = makePhone(m_dir, QStringLiteral("panel"));
+    QVERIFY(!root.isEmpty());
+    QVERIFY(keepOneNote(root));
+    m_layout = windowLayout(root, {});
+    QVERIFY2(m_layout.contains(QStringLiteral("screen")) && m_layout.contains(QStringLiteral("missed-call")),
+             qPrintable(QStringList(m_layout.keys()).join(QLatin1Char(' '))));
+    QCOMPARE(m_layout.value(QStringLiteral("screen")).size(), QSize(240, 320));
+    QVERIFY(QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/org/lumora/QCop"),
+                                                  QStringLiteral("org.lumora.QCop"), QStringLiteral("message"),
+                                                  this, SLOT(busMessage(QDBusMessage))));
+    QVERIFY(start(root, {QStringLiteral("--dump")}));
+    QTest::qWait(500);
+    const QImage idleShot = screenshot(QString());
+    QVERIFY(sameScreen(QStringLiteral("panel-idle"), capture(), idleShot));
+
+    // A missed call: the notice goes out on the bus and the desktop shows
+    // its popup; the panel's red key closes it.
+    QVERIFY(click(QStringLiteral("missed-call")));
+    QVERIFY(waitForBus(QStringLiteral("UNS/Server addItem(int,...)")));
+    QVERIFY(waitForOutput(QStringLiteral("UNS/Server <- addItem(int,...) 0, 1")));
+    QTest::qWait(400);
+    const QImage notice = capture();
+    QVERIFY2(differingShare(notice, idleShot) > 0.1, qPrintable(QString::number(differingShare(notice, idleShot))));
+    QVERIFY(click(QStringLiteral("key-red")));
+    QVERIFY(sameScreen(QStringLiteral("panel-notice-closed"), capture(), idleShot));
+
+    // The left soft key opens the options menu, over the desktop where the
+    // screenshot has it. The menu holds the mouse, yet a click on the down
+    // key moves in it and leaves it open; the red key closes it.
+    QVERIFY(click(QStringLiteral("key-soft-left")));
+    const QImage menu = capture();
+    QVERIFY(sameScreen(QStringLiteral("panel-menu"), menu, screenshot(QStringLiteral("F9"))));
+    QVERIFY(click(QStringLiteral("key-down")));
+    const QImage down = capture();
+    QVERIFY(sameScreen(QStringLiteral("panel-menu-down"), down, screenshot(QStringLiteral("F9,Down"))));
+    QVERIFY(click(QStringLiteral("key-red")));
+    QVERIFY(sameScreen(QStringLiteral("panel-menu-closed"), capture(), idleShot));
+
+    // Display off: the time and date go; display on brings them back.
+    QVERIFY(click(QStringLiteral("display")));
+    QVERIFY(waitForBus(QStringLiteral("EZX/System LCDOff")));
+    QTest::qWait(400);
+    const QImage dark = capture();
+    QVERIFY2(differingShare(dark, idleShot) > 0.002, qPrintable(QString::number(differingShare(dark, idleShot))));
+    QVERIFY(click(QStringLiteral("display")));
+    QVERIFY(waitForBus(QStringLiteral("EZX/System LCDOn")));
+    QVERIFY(sameScreen(QStringLiteral("panel-display-on"), capture(), idleShot));
+
+    // The slider closes: the phone's state and the desktop's message.
+    QVERIFY(click(QStringLiteral("slider")));
+    QVERIFY(waitForBus(QStringLiteral("EZX/Application/Lumora sliderStatusChanged(int)")));
+
+    // The panel shows the phone's state as it is at the end.
+    m_sim.terminate();
+    QVERIFY(m_sim.waitForFinished(30000));
+    m_out += QString::fromLocal8Bit(m_sim.readAllStandardOutput());
+    QHash<QString, QString> shown;
+    for (const QString &line : m_out.split(QLatin1Char('\n'))) {
+        const QJsonObject e = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (e.value(QStringLiteral("window")).toString() == QLatin1String("SimWindow"))
+            shown.insert(e.value(QStringLiteral("name")).toString(), e.value(QStringLiteral("text")).toString());
+    }
+    QCOMPARE(shown.value(QStringLiteral("state-slider")), QStringLiteral("closed"));
+    QCOMPARE(shown.value(QStringLiteral("state-display")), QStringLiteral("on"));
+    QCOMPARE(shown.value(QStringLiteral("slider")), QStringLiteral("Slider closed (on)"));
+}
+
+// Zoomed, each phone pixel is a square of the same colour; Ctrl - zooms back
+// out and Ctrl+S saves the phone's screen itself, numbered, where it was started.
+void TestWindow::zoomAndSavedPicture()
+{
+    const QString root = makePhone(m_dir, QStringLiteral("zoom"));
+    QVERIFY(!root.isEmpty());
+    QVERIFY(keepOneNote(root));
+    m_layout.clear();
+    QVERIFY(start(root, {QStringLiteral("--no-panel"), QStringLiteral("--scale"), QStringLiteral("2")}));
+    QCOMPARE(m_geometry.size(), QSize(480, 640));
+    QTest::qWait(500);
+
+    const QImage zoomed = capture().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(zoomed.size(), QSize(480, 640));
+    QImage phonePixels(240, 320, QImage::Format_RGB32);
+    int blurred = 0;
+    for (int y = 0; y < 320; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            const QRgb pixel = zoomed.pixel(2 * x, 2 * y);
+            phonePixels.setPixel(x, y, pixel);
+            if (zoomed.pixel(2 * x + 1, 2 * y) != pixel || zoomed.pixel(2 * x, 2 * y + 1) != pixel
+                || zoomed.pixel(2 * x + 1, 2 * y + 1) != pixel)
+                ++blurred;
+        }
+    }
+    QCOMPARE(blurred, 0);
+    const QImage idleShot = screenshot(QString());
+    QVERIFY(sameScreen(QStringLiteral("zoomed"), phonePixels, idleShot));
+
+    QVERIFY(press({QStringLiteral("ctrl+minus")}));
+    QCOMPARE(windowGeometry().size(), QSize(240, 320));
+
+    QVERIFY(press({QStringLiteral("ctrl+s")}));
+    const QString saved = m_dir.path() + QStringLiteral("/lumora-screen-001.png");
+    QVERIFY2(waitForOutput(QStringLiteral("Picture: ") + saved), qPrintable(m_out));
+    QVERIFY(sameScreen(QStringLiteral("saved"), QImage(saved), idleShot));
 }
 
 QTEST_MAIN(TestWindow)
