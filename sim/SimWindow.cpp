@@ -1,5 +1,6 @@
 #include "sim/SimWindow.h"
 
+#include "platform/widgets/PhoneKeys.h"
 #include "platform/widgets/ZMainWidget.h"
 #include "sim/Console.h"
 #include "sim/NumberedPicture.h"
@@ -99,9 +100,24 @@ void SimWindow::savePicture()
     }
 }
 
+// A modifier pressed alone is no phone key: Ctrl on its way to Ctrl+S must not
+// wake a dark display before the picture is taken. The key arrives already in
+// the phone's numbering.
+static bool isModifierKey(int key)
+{
+    for (const int host : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt, Qt::Key_AltGr, Qt::Key_Meta,
+                           Qt::Key_Super_L, Qt::Key_Super_R, Qt::Key_CapsLock, Qt::Key_NumLock}) {
+        if (key == host || key == PhoneKey::fromHost(host))
+            return true;
+    }
+    return false;
+}
+
 // Ctrl with a key: the window's own; the phone has no Ctrl key.
 bool SimWindow::windowKey(QKeyEvent *event)
 {
+    if (isModifierKey(event->key()))
+        return true;
     if (!event->modifiers().testFlag(Qt::ControlModifier))
         return false;
     if (event->type() != QEvent::KeyPress || event->isAutoRepeat())

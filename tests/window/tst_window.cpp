@@ -452,12 +452,24 @@ void TestWindow::panelPlaysThePhone()
     QVERIFY(click(QStringLiteral("key-red")));
     QVERIFY(sameScreen(QStringLiteral("panel-menu-closed"), capture(), idleShot));
 
-    // Display off: the time and date go; display on brings them back.
+    // Display off: the screen goes dark, and stays dark through a lone Shift
+    // and while Ctrl+S saves it (the PC's modifiers are not phone keys that
+    // would wake it); display on brings the desktop back.
     QVERIFY(click(QStringLiteral("display")));
     QVERIFY(waitForBus(QStringLiteral("EZX/System LCDOff")));
     QTest::qWait(400);
     const QImage dark = capture();
     QVERIFY2(differingShare(dark, idleShot) > 0.002, qPrintable(QString::number(differingShare(dark, idleShot))));
+    QVERIFY(press({QStringLiteral("shift"), QStringLiteral("ctrl+s")}));
+    const QString saved = m_dir.path() + QStringLiteral("/lumora-screen-001.png");
+    QVERIFY2(waitForOutput(QStringLiteral("Picture: ") + saved), qPrintable(m_out));
+    const QImage savedDark = QImage(saved).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(savedDark.size(), QSize(240, 320));
+    for (int y = 0; y < savedDark.height(); y += 4)
+        for (int x = 0; x < savedDark.width(); x += 4)
+            QVERIFY2(qGray(savedDark.pixel(x, y)) < 16, qPrintable(QStringLiteral("lit at %1,%2").arg(x).arg(y)));
+    QVERIFY(!m_bus.contains(QStringLiteral("EZX/System LCDOn")));
+    QFile::remove(saved);
     QVERIFY(click(QStringLiteral("display")));
     QVERIFY(waitForBus(QStringLiteral("EZX/System LCDOn")));
     QVERIFY(sameScreen(QStringLiteral("panel-display-on"), capture(), idleShot));
