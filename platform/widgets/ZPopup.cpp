@@ -74,6 +74,10 @@ private:
 // on both sides of its centre.
 class InstructLine : public QLabel
 {
+    Q_OBJECT
+    // What a screen dump reports as drawn.
+    Q_PROPERTY(QString shownText READ shownText)
+
 public:
     explicit InstructLine(QWidget *parent) : QLabel(parent)
     {
@@ -433,3 +437,5 @@ void ZPopup::hideEvent(QHideEvent *event)
     if (m_loop)
         m_loop->quit();
 }
+
+#include "ZPopup.moc"

@@ -19,6 +19,10 @@ struct Entry
     QRect geometry;
     bool visible = false;
     QString text;
+    // Labels only: the lines as drawn (joined by "\n"; a cut line ends in
+    // "…") and the width they need, margins included; -1 for other elements.
+    QString shown;
+    int textWidth = -1;
 };
 
 // The window's elements in creation order: every descendant widget with an
@@ -33,7 +37,11 @@ QList<Entry> collect(const ZMainWidget *window);
 // row's mark as "(*) " or "( ) "); empty for pictures and plain widgets.
 QString textOf(const QWidget *widget);
 
-// {"name", "x", "y", "w", "h", "visible", "text"} for each entry.
+// Fills the entry's shown text and its width when the widget is a label.
+void measureText(const QWidget *widget, Entry &entry);
+
+// {"name", "x", "y", "w", "h", "visible", "text"} for each entry, and
+// "shown" and "textWidth" for a label.
 QJsonArray toJson(const QList<Entry> &entries);
 
 } // namespace ZWidgetDump
