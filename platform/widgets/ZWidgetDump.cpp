@@ -101,6 +101,16 @@ void measureText(const QWidget *widget, Entry &entry)
         entry.textWidth = label->textRect().width();
         return;
     }
+    if (auto *bar = qobject_cast<const ZSoftKey *>(widget)) {
+        const QString left = bar->drawnText(ZSoftKey::LEFT);
+        const QString right = bar->drawnText(ZSoftKey::RIGHT);
+        const QFontMetrics metrics(bar->font());
+        entry.shown = left + QLatin1Char('|') + right;
+        entry.textWidth = 2 * ZSoftKey::TextMargin + metrics.horizontalAdvance(left)
+                          + metrics.horizontalAdvance(right)
+                          + (left.isEmpty() || right.isEmpty() ? 0 : ZSoftKey::TextGap);
+        return;
+    }
     auto *plain = qobject_cast<const QLabel *>(widget);
     if (!plain)
         return;

@@ -19,8 +19,9 @@ struct Entry
     QRect geometry;
     bool visible = false;
     QString text;
-    // Labels only: the lines as drawn (joined by "\n"; a cut line ends in
-    // "…") and the width they need, margins included; -1 for other elements.
+    // Labels and soft keys only: the text as drawn (lines joined by "\n",
+    // keys by "|"; a cut text ends in "…") and the width it needs, margins
+    // included; -1 for other elements.
     QString shown;
     int textWidth = -1;
 };
@@ -37,7 +38,7 @@ QList<Entry> collect(const ZMainWidget *window);
 // row's mark as "(*) " or "( ) "); empty for pictures and plain widgets.
 QString textOf(const QWidget *widget);
 
-// Fills the entry's shown text and its width when the widget is a label.
+// Fills the entry's shown text and its width for a label or the soft keys.
 void measureText(const QWidget *widget, Entry &entry);
 
 // {"name", "x", "y", "w", "h", "visible", "text"} for each entry, and

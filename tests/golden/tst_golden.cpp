@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,10 +38,20 @@ bool updating()
     return qEnvironmentVariableIntValue("LUMORA_GOLDEN_UPDATE") == 1;
 }
 
+// One entry of a settings file of the phone.
+struct Entry
+{
+    QString file;
+    QString group;
+    QString key;
+    QString value;
+};
+
 struct Screen
 {
     QString keys;
     QStringList settings; // "Key=Value" in the desktop's AM group
+    QList<Entry> entries; // anything else on the phone
     QString language = QStringLiteral("en-us");
     QString theme = QStringLiteral("Ocean");
 };
@@ -68,6 +79,12 @@ bool makePhone(const QString &root, const Screen &screen)
     const QString theme = QStringLiteral("/usr/theme/") + screen.theme;
     ZConfig themes(root + QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_theme.cfg"));
     themes.writeEntry(QStringLiteral("THEME_GROUP_LOG"), QStringLiteral("CurrentSkin"), theme);
+    for (const Entry &e : screen.entries) {
+        ZConfig file(root + e.file);
+        file.writeEntry(e.group, e.key, e.value);
+        if (!file.flush())
+            return false;
+    }
     QDir().mkpath(root + QStringLiteral("/.simulator"));
     ZConfig phone(root + QStringLiteral("/.simulator/phone.cfg"));
     phone.writeEntry(QStringLiteral("Phone"), QStringLiteral("ThemeWallpaper"),
@@ -77,8 +94,8 @@ bool makePhone(const QString &root, const Screen &screen)
     return settings.flush() && system.flush() && themes.flush() && phone.flush();
 }
 
-// Labels of the dump whose drawn text is wider than the part of their box
-// on the screen, or cut without showing it.
+// Labels (and soft keys) of the dump whose drawn text is wider than the part
+// of their box on the screen, or cut without showing it.
 QStringList cutLabels(const QString &out)
 {
     QStringList cut;
@@ -91,13 +108,21 @@ QStringList cutLabels(const QString &out)
         const int room = right - qMax(x, 0);
         const QString text = e.value(QStringLiteral("text")).toString();
         const QString shown = e.value(QStringLiteral("shown")).toString();
+        // Each line (or key) that lost something says so at one of its ends;
+        // wrapped lines show all of the text or end in "…".
+        const QRegularExpression breaks(QStringLiteral("[\n|]"));
+        const QStringList drawn = shown.split(breaks);
+        const QStringList whole = text.split(breaks);
+        const QString ellipsis(QChar(0x2026));
         bool marked = true;
-        if (shown != text) {
-            // Each line that lost something says so at one of its ends.
-            const QStringList lines = shown.split(QLatin1Char('\n'));
-            const QString ellipsis(QChar(0x2026));
-            marked = lines.last().endsWith(ellipsis) || lines.last().startsWith(ellipsis)
-                     || QString(text).simplified() == QString(shown).simplified();
+        if (drawn.size() == whole.size()) {
+            for (qsizetype i = 0; i < drawn.size(); ++i) {
+                if (drawn.at(i) != whole.at(i))
+                    marked = marked && (drawn.at(i).startsWith(ellipsis)
+                                        || drawn.at(i).endsWith(ellipsis));
+            }
+        } else {
+            marked = shown.simplified() == text.simplified() || drawn.last().endsWith(ellipsis);
         }
         if (e.value(QStringLiteral("textWidth")).toInt() > room || !marked)
             cut << line;
@@ -175,6 +200,26 @@ void TestGolden::screens_data()
         row(qPrintable(QStringLiteral("skin-%1").arg(QLatin1String(skin))), QString(),
             {QStringLiteral("Walltype=Wallclock"),
              QStringLiteral("WallclockSelected=%1").arg(QLatin1String(skin))});
+    }
+
+    // Texts too long for their places.
+    const QString notepad = QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_notepad.cfg");
+    const Entry longNote{notepad, QStringLiteral("NOTES"), QStringLiteral("Note1text"),
+                         QStringLiteral("Dentist Thu 10:30, bring the insurance card")};
+    for (const char *side : {"Left", "Right"}) {
+        Screen s;
+        s.settings = {QStringLiteral("BarPosition=%1").arg(QLatin1String(side))};
+        s.entries = {longNote};
+        QTest::newRow(qPrintable(QStringLiteral("long-note-%1").arg(QString::fromLatin1(side).toLower())))
+            << s;
+    }
+    {
+        Screen s;
+        s.keys = QStringLiteral("F10,Right:8,Left");
+        s.entries = {{QStringLiteral("/ezxlocal/download/appwrite/am/UserRegistry"),
+                      QStringLiteral("3c917b92-5e4f-4e9e-8c53-af815047f93a"), QStringLiteral("Name"),
+                      QStringLiteral("Games and puzzles for the long journey home by train")}};
+        QTest::newRow("long-menu-name") << s;
     }
 
     // The options menu, the main menu at its root and in the Games folder.

@@ -181,6 +181,8 @@ private slots:
     void imagePlaysMovie();
 
     void softKeyRunsClickedSlot();
+    void softKeyTextsShareTheBar_data();
+    void softKeyTextsShareTheBar();
     void softKeyOpensMenu();
     void menuChoiceByKeys_data();
     void menuChoiceByKeys();
@@ -747,6 +749,46 @@ void TestWidgets::softKeyRunsClickedSlot()
     // Tapping the right half of the bar clicks the right key.
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(200, 15));
     QCOMPARE(receiver.plain, 2);
+}
+
+void TestWidgets::softKeyTextsShareTheBar_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("leftWhole");
+    QTest::addColumn<bool>("rightWhole");
+    const QString longText = QStringLiteral("Configuración del escritorio");
+    QTest::newRow("short and long") << "Menú" << "Menú principal" << true << true;
+    QTest::newRow("long and short") << "Menú principal" << "Atrás" << true << true;
+    QTest::newRow("short and too long") << "Menú" << longText + longText << true << false;
+    QTest::newRow("both too long") << longText << longText << false << false;
+    QTest::newRow("one key") << QString() << longText + longText << true << false;
+}
+
+// Each key's text takes the room the other leaves, and a text that does not
+// fit ends in "…"; the two never meet.
+void TestWidgets::softKeyTextsShareTheBar()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(bool, leftWhole);
+    QFETCH(bool, rightWhole);
+    ZSoftKey bar(nullptr, nullptr, nullptr);
+    bar.setText(ZSoftKey::LEFT, left);
+    bar.setText(ZSoftKey::RIGHT, right);
+    const QString shownLeft = bar.drawnText(ZSoftKey::LEFT);
+    const QString shownRight = bar.drawnText(ZSoftKey::RIGHT);
+    const auto check = [](const QString &shown, const QString &text, bool whole) {
+        if (whole)
+            return shown == text;
+        return shown.endsWith(ZLabel::defaultTruncationMarker()) && shown.size() > 1 && text.startsWith(shown.chopped(1));
+    };
+    QVERIFY2(check(shownLeft, left, leftWhole), qPrintable(shownLeft));
+    QVERIFY2(check(shownRight, right, rightWhole), qPrintable(shownRight));
+    const QFontMetrics fm(bar.font());
+    QVERIFY(2 * ZSoftKey::TextMargin + fm.horizontalAdvance(shownLeft) + ZSoftKey::TextGap
+                + fm.horizontalAdvance(shownRight)
+            <= bar.width());
 }
 
 void TestWidgets::softKeyOpensMenu()
