@@ -113,16 +113,22 @@ QStringList cutLabels(const QString &out)
         const QRegularExpression breaks(QStringLiteral("[\n|]"));
         const QStringList drawn = shown.split(breaks);
         const QStringList whole = text.split(breaks);
-        const QString ellipsis(QChar(0x2026));
+        // The track's title is the one text the phone itself ends in "...".
+        const auto cutShown = [](const QString &line, bool atStart) {
+            for (const QString &mark : {QString(QChar(0x2026)), QStringLiteral("...")}) {
+                if (line.endsWith(mark) || (atStart && line.startsWith(mark)))
+                    return true;
+            }
+            return false;
+        };
         bool marked = true;
         if (drawn.size() == whole.size()) {
             for (qsizetype i = 0; i < drawn.size(); ++i) {
                 if (drawn.at(i) != whole.at(i))
-                    marked = marked && (drawn.at(i).startsWith(ellipsis)
-                                        || drawn.at(i).endsWith(ellipsis));
+                    marked = marked && cutShown(drawn.at(i), true);
             }
         } else {
-            marked = shown.simplified() == text.simplified() || drawn.last().endsWith(ellipsis);
+            marked = shown.simplified() == text.simplified() || cutShown(drawn.last(), false);
         }
         if (e.value(QStringLiteral("textWidth")).toInt() > room || !marked)
             cut << line;

@@ -20,6 +20,7 @@
 #include <QDataStream>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMovie>
 #include <QPainter>
 #include <QSet>
@@ -194,6 +195,7 @@ private slots:
 
     void applicationChannel();
     void dumpDescribesElements();
+    void dumpMeasuresDrawnText();
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
@@ -1102,6 +1104,53 @@ void TestWidgets::dumpDescribesElements()
         QCOMPARE(o.value("text").toString(), QStringLiteral("12:05am"));
     }
     QVERIFY(found);
+}
+
+// What the dump says is drawn is what fits: a cut label shows its "…" and
+// needs no more than its box; a word too long to wrap in a plain label
+// needs more than its box, so a check over the dump can tell.
+void TestWidgets::dumpMeasuresDrawnText()
+{
+    Desk window;
+    auto *cut = new ZLabel(QStringLiteral("Dentist Thu 10:30, bring the card"), &window, "cut");
+    cut->setGeometry(30, 26, 120, 26);
+    auto *whole = new ZLabel(QStringLiteral("Call Mum"), &window, "whole");
+    whole->setGeometry(30, 60, 120, 26);
+    auto *plain = new QLabel(QStringLiteral("Cannot read IMG_20240305_120500_HARBOUR.jpg"),
+                             &window);
+    plain->setObjectName(QStringLiteral("plain"));
+    plain->setWordWrap(true);
+    plain->setGeometry(0, 100, 120, 80);
+    auto *bar = new ZSoftKey(nullptr, &window, &window);
+    bar->setText(ZSoftKey::LEFT, QStringLiteral("Menú"));
+    bar->setText(ZSoftKey::RIGHT, QStringLiteral("Menú principal"));
+    window.setSoftKey(bar);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const ZWidgetDump::Entry c = dumpOf(&window, "cut");
+    QVERIFY2(c.shown.endsWith(ZLabel::defaultTruncationMarker()), qPrintable(c.shown));
+    QVERIFY(c.textWidth > 0 && c.textWidth <= c.geometry.width());
+    const ZWidgetDump::Entry w = dumpOf(&window, "whole");
+    QCOMPARE(w.shown, w.text);
+    QCOMPARE(w.textWidth, QFontMetrics(whole->font()).horizontalAdvance(w.text));
+    const ZWidgetDump::Entry p = dumpOf(&window, "plain");
+    QCOMPARE(p.shown, QStringLiteral("Cannot read\nIMG_20240305_120500_HARBOUR.jpg"));
+    QVERIFY(p.textWidth > p.geometry.width());
+    const ZWidgetDump::Entry keys = dumpOf(&window, "ZSoftKey");
+    QCOMPARE(keys.shown, QStringLiteral("Menú|Menú principal"));
+    QVERIFY(keys.textWidth <= keys.geometry.width());
+
+    // Only labels and the soft keys are measured.
+    QCOMPARE(dumpOf(&window, "header").textWidth, -1);
+    const QJsonArray json = ZWidgetDump::toJson(ZWidgetDump::collect(&window));
+    for (const QJsonValue &v : json) {
+        const QJsonObject o = v.toObject();
+        if (o.value("name").toString() == QLatin1String("cut"))
+            QCOMPARE(o.value("shown").toString(), c.shown);
+        if (o.value("name").toString() == QLatin1String("header"))
+            QVERIFY(!o.contains("textWidth"));
+    }
 }
 
 int main(int argc, char *argv[])
