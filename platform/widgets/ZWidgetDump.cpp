@@ -127,7 +127,8 @@ void measureText(const QWidget *widget, Entry &entry)
             widest = qMax(widest, qreal(metrics.horizontalAdvance(paragraph)));
             continue;
         }
-        // As QLabel wraps: at spaces only, so a long word stands out.
+        // As QLabel wraps: between words, never inside one, so a long word
+        // stands out.
         QTextLayout layout(paragraph, plain->font());
         QTextOption option;
         option.setWrapMode(QTextOption::WordWrap);

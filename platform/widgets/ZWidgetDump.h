@@ -42,7 +42,7 @@ QString textOf(const QWidget *widget);
 void measureText(const QWidget *widget, Entry &entry);
 
 // {"name", "x", "y", "w", "h", "visible", "text"} for each entry, and
-// "shown" and "textWidth" for a label.
+// "shown" and "textWidth" for a label or the soft keys.
 QJsonArray toJson(const QList<Entry> &entries);
 
 } // namespace ZWidgetDump

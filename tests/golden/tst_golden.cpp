@@ -94,10 +94,21 @@ bool makePhone(const QString &root, const Screen &screen)
     return settings.flush() && system.flush() && themes.flush() && phone.flush();
 }
 
+// Whether a drawn line says it lost something: "…" at its end (or its start,
+// where the dial popup keeps the end of a number), or the "..." the phone
+// itself gives the track's title.
+bool showsCut(const QString &line)
+{
+    const QString ellipsis(QChar(0x2026));
+    return line.endsWith(ellipsis) || line.startsWith(ellipsis)
+           || line.endsWith(QLatin1String("..."));
+}
+
 // Labels (and soft keys) of the dump whose drawn text is wider than the part
 // of their box on the screen, or cut without showing it.
 QStringList cutLabels(const QString &out)
 {
+    const QRegularExpression breaks(QStringLiteral("[\n|]"));
     QStringList cut;
     for (const QString &line : out.split(QLatin1Char('\n'))) {
         const QJsonObject e = QJsonDocument::fromJson(line.toUtf8()).object();
@@ -108,27 +119,16 @@ QStringList cutLabels(const QString &out)
         const int room = right - qMax(x, 0);
         const QString text = e.value(QStringLiteral("text")).toString();
         const QString shown = e.value(QStringLiteral("shown")).toString();
-        // Each line (or key) that lost something says so at one of its ends;
-        // wrapped lines show all of the text or end in "…".
-        const QRegularExpression breaks(QStringLiteral("[\n|]"));
+        // Each line (or key) that lost something says so; wrapped lines show
+        // all of the text or say where they stop.
         const QStringList drawn = shown.split(breaks);
         const QStringList whole = text.split(breaks);
-        // The track's title is the one text the phone itself ends in "...".
-        const auto cutShown = [](const QString &line, bool atStart) {
-            for (const QString &mark : {QString(QChar(0x2026)), QStringLiteral("...")}) {
-                if (line.endsWith(mark) || (atStart && line.startsWith(mark)))
-                    return true;
-            }
-            return false;
-        };
         bool marked = true;
         if (drawn.size() == whole.size()) {
-            for (qsizetype i = 0; i < drawn.size(); ++i) {
-                if (drawn.at(i) != whole.at(i))
-                    marked = marked && cutShown(drawn.at(i), true);
-            }
+            for (qsizetype i = 0; i < drawn.size(); ++i)
+                marked = marked && (drawn.at(i) == whole.at(i) || showsCut(drawn.at(i)));
         } else {
-            marked = shown.simplified() == text.simplified() || cutShown(drawn.last(), false);
+            marked = shown.simplified() == text.simplified() || showsCut(drawn.last());
         }
         if (e.value(QStringLiteral("textWidth")).toInt() > room || !marked)
             cut << line;
