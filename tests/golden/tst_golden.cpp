@@ -57,7 +57,8 @@ struct Screen
 };
 
 // The demo phone with the desktop's default settings, changed as the row says,
-// its kernel figures fixed so that the system information does not move.
+// its kernel figures fixed so that the system information does not move, and
+// a baseband version for the phone information notice.
 bool makePhone(const QString &root, const Screen &screen)
 {
     QString error;
@@ -91,6 +92,8 @@ bool makePhone(const QString &root, const Screen &screen)
                      theme + QStringLiteral("/wallpaper.png"));
     phone.writeEntry(QStringLiteral("Phone"), QStringLiteral("MemFree"), QStringLiteral("17000"));
     phone.writeEntry(QStringLiteral("Phone"), QStringLiteral("CpuSpeed"), QStringLiteral("399"));
+    phone.writeEntry(QStringLiteral("Phone"), QStringLiteral("Baseband"),
+                     QStringLiteral("LUMORA-DEMO_BP R2.1.0"));
     return settings.flush() && system.flush() && themes.flush() && phone.flush();
 }
 
@@ -249,7 +252,7 @@ void TestGolden::screens_data()
     row("number-popup", wall + QStringLiteral(",Down:2,Return"), slideshow);
     row("dial-popup", QStringLiteral("0,1,2,3,4,5,6,7,8,9,0,1,2,3,4,5,6,7,8,9"));
     row("profile-popup", QStringLiteral("PgUp"));
-    row("notice-popup", QStringLiteral("*,#,0,6,#"));
+    row("notice-popup", QStringLiteral("*,#,5,3,1,7,#"));
     const Screen question = row("question-popup", QStringLiteral("Backspace:long"));
 
     // The other theme, and the other language.
