@@ -71,7 +71,9 @@ MyMenu::MyMenu(const DesktopContext &desktop, const QString &folder)
     }
 
     m_entryNameLabel = new ZLabel(this, "entryNameLabel", 0, 85);
-    m_entryNameLabel->setGeometry(0, 0, 230, 40);
+    // A long name takes a second line before it is cut.
+    m_entryNameLabel->setGeometry(0, 0, 230, 46);
+    m_entryNameLabel->setLines(2);
     m_entryNameLabel->setAlignment(Qt::AlignCenter);
     takeNameColour();
     QFont font = m_entryNameLabel->font();
@@ -96,7 +98,7 @@ MyMenu::MyMenu(const DesktopContext &desktop, const QString &folder)
     m_incomingIconImage = new ZImage(this, "incomingIconImage");
     m_menuPanel->addChild(m_bigIconImage, BigLeft, m_bigIconTop);
     m_menuPanel->addChild(m_incomingIconImage, 200, m_bigIconTop);
-    m_menuPanel->addChild(m_entryNameLabel, 5, m_mid + 30);
+    m_menuPanel->addChild(m_entryNameLabel, 5, m_mid + 27);
 
     CargarData(MenuTree::RootId);
     RecargarIconos();

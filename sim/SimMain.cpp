@@ -151,7 +151,7 @@ int main(int argc, char **argv)
 
     std::unique_ptr<Clock> clock;
     if (options.clock.isValid())
-        clock = std::make_unique<SetClock>(options.clock, true);
+        clock = std::make_unique<SetClock>(options.clock, !options.stillClock);
     else
         clock = std::make_unique<SystemClock>();
 

@@ -30,6 +30,10 @@ struct Parser
     QCommandLineOption clock{QStringLiteral("clock"),
                              QStringLiteral("Start the phone's clock at this moment."),
                              QStringLiteral("YYYY-MM-DD HH:MM:SS")};
+    QCommandLineOption stillClock{
+        QStringLiteral("still-clock"),
+        QStringLiteral("Keep the phone's clock at the --clock moment, so that a picture "
+                       "taken twice is the same.")};
     QCommandLineOption dump{
         QStringLiteral("dump"),
         QStringLiteral("Before quitting, print every element of the screen as a JSON line.")};
@@ -59,8 +63,8 @@ struct Parser
                            "runs on a fresh copy of the demo phone of its own in "
                            "${XDG_RUNTIME_DIR:-/tmp}/lumora-sim-$UID/phone-<pid>, removed when "
                            "it quits."));
-        parser.addOptions({help, version, root, screenshot, keys, clock, dump, quitAfter, keyInterval,
-                           scale, noPanel});
+        parser.addOptions({help, version, root, screenshot, keys, clock, stillClock, dump,
+                           quitAfter, keyInterval, scale, noPanel});
     }
 };
 
@@ -110,6 +114,11 @@ bool SimOptions::parse(const QStringList &arguments, QString *error)
                          .arg(parser.value(p.clock));
             return false;
         }
+    }
+    stillClock = parser.isSet(p.stillClock);
+    if (stillClock && !clock.isValid()) {
+        *error = QStringLiteral("--still-clock needs --clock");
+        return false;
     }
     dump = parser.isSet(p.dump);
     panel = !parser.isSet(p.noPanel);

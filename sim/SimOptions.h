@@ -14,6 +14,7 @@ struct SimOptions
     QString screenshot;
     QString keys;
     QDateTime clock;        // invalid: the host's clock
+    bool stillClock = false; // the clock stays at its start
     bool dump = false;
     int quitAfterMs = -1;   // -1: no timed quit
     int keyIntervalMs = DefaultKeyIntervalMs;

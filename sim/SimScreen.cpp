@@ -109,14 +109,18 @@ QString jsonText(const QString &text)
 
 QString dumpLine(const QString &window, const ZWidgetDump::Entry &e)
 {
+    const QString label = e.textWidth < 0 ? QString()
+                                          : QStringLiteral(", \"shown\": %1, \"textWidth\": %2")
+                                                .arg(jsonText(e.shown))
+                                                .arg(e.textWidth);
     return QStringLiteral("{\"window\": %1, \"name\": %2, \"x\": %3, \"y\": %4, \"w\": %5, "
-                          "\"h\": %6, \"visible\": %7, \"text\": %8}")
+                          "\"h\": %6, \"visible\": %7, \"text\": %8%9}")
         .arg(jsonText(window), jsonText(e.name))
         .arg(e.geometry.x())
         .arg(e.geometry.y())
         .arg(e.geometry.width())
         .arg(e.geometry.height())
-        .arg(e.visible ? QStringLiteral("true") : QStringLiteral("false"), jsonText(e.text));
+        .arg(e.visible ? QStringLiteral("true") : QStringLiteral("false"), jsonText(e.text), label);
 }
 
 namespace {
@@ -143,6 +147,7 @@ QList<ZWidgetDump::Entry> popupEntries(const QWidget *popup, const ZMainWidget *
         e.geometry = QRect(w->mapToGlobal(QPoint(0, 0)) - origin, w->size());
         e.visible = w->isVisible() && !w->size().isEmpty();
         e.text = ZWidgetDump::textOf(w);
+        ZWidgetDump::measureText(w, e);
         entries.append(e);
     }
     return entries;

@@ -28,11 +28,8 @@ QImage horizontalBase(bool atTop)
     fill.setColorAt(1, withAlpha(Palette::Night, atTop ? 110 : 150));
     p.setPen(QPen(withAlpha(Palette::Foam, 55), 1));
     p.setBrush(fill);
+    // Plain: a mark under one slot would read as a second cursor.
     p.drawRoundedRect(panel, 16, 16);
-    // A short accent under (or over) the middle slot.
-    p.setPen(QPen(withAlpha(Palette::Aqua, 150), 2, Qt::SolidLine, Qt::RoundCap));
-    const qreal y = atTop ? panel.bottom() - 2.5 : panel.top() + 2.5;
-    p.drawLine(QPointF(108, y), QPointF(132, y));
     return image;
 }
 
@@ -49,9 +46,6 @@ QImage verticalBase(bool atLeft)
     p.setPen(QPen(withAlpha(Palette::Foam, 55), 1));
     p.setBrush(fill);
     p.drawRoundedRect(panel, 16, 16);
-    p.setPen(QPen(withAlpha(Palette::Aqua, 150), 2, Qt::SolidLine, Qt::RoundCap));
-    const qreal x = atLeft ? panel.right() - 2.5 : panel.left() + 2.5;
-    p.drawLine(QPointF(x, 123), QPointF(x, 147));
     return image;
 }
 

@@ -302,8 +302,20 @@ QImage musicWallpaper()
     p.setBrush(withAlpha(QColor(0, 0, 0), 110));
     p.drawRoundedRect(sleeve.translated(2, 3), 5, 5);
     p.setPen(QPen(withAlpha(Palette::Sun, 150), 1.5));
-    p.setBrush(QColor(0x1C, 0x16, 0x22));
+    QLinearGradient cover(sleeve.topLeft(), sleeve.bottomRight());
+    cover.setColorAt(0, QColor(0x3A, 0x1F, 0x2B));
+    cover.setColorAt(1, QColor(0x1C, 0x16, 0x22));
+    p.setBrush(cover);
     p.drawRoundedRect(sleeve, 5, 5);
+    // The sleeve's own cover, seen while no album art lies on it: a note in
+    // an inner frame, without words, so that it reads in every language.
+    const QRectF art(ArtLeft, ArtTop, ArtSize, ArtSize);
+    p.setPen(QPen(withAlpha(Palette::Sun, 60), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(art.adjusted(8.5, 8.5, -8.5, -8.5), 3, 3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(Palette::Sun, 190));
+    p.drawPath(centredText(QString(QChar(0x266B)), font(58, true), art.center()));
 
     // The colon of the clock, and a rule over the lines below it.
     p.setPen(Qt::NoPen);

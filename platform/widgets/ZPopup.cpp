@@ -70,6 +70,10 @@ private:
 // on both sides of its centre.
 class InstructLine : public QLabel
 {
+    Q_OBJECT
+    // What a screen dump reports as drawn.
+    Q_PROPERTY(QString shownText READ shownText)
+
 public:
     explicit InstructLine(QWidget *parent) : QLabel(parent)
     {
@@ -450,3 +454,5 @@ void ZPopup::hideEvent(QHideEvent *event)
     if (m_loop)
         m_loop->quit();
 }
+
+#include "ZPopup.moc"

@@ -29,6 +29,7 @@ QList<ZWidgetDump::Entry> collect(const QWidget *window, const ZMainWidget *over
         ZWidgetDump::Entry e;
         e.name = w->objectName();
         e.text = ZWidgetDump::textOf(w);
+        ZWidgetDump::measureText(w, e);
         e.geometry = QRect(w->mapToGlobal(QPoint(0, 0)) - origin, w->size());
         e.visible = (w == window ? w->isVisible() : w->isVisibleTo(window) && window->isVisible())
                     && !w->size().isEmpty();

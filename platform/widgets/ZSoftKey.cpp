@@ -39,6 +39,21 @@ QString ZSoftKey::shownText(int which) const
     return m_openMenu ? m_showText[which] : m_text[which];
 }
 
+int ZSoftKey::textRoom(int which) const
+{
+    const QFontMetrics fm(font());
+    const int room = width() - 2 * TextMargin - TextGap;
+    const int other = fm.horizontalAdvance(shownText(which == LEFT ? RIGHT : LEFT));
+    return room - qMin(other, room / 2);
+}
+
+QString ZSoftKey::drawnText(int which) const
+{
+    if (!valid(which))
+        return QString();
+    return QFontMetrics(font()).elidedText(shownText(which), Qt::ElideRight, textRoom(which));
+}
+
 void ZSoftKey::setTextForOptMenuShow(const QString &left, const QString &right)
 {
     m_showText[LEFT] = left;
@@ -132,14 +147,12 @@ void ZSoftKey::paintEvent(QPaintEvent *)
     p.drawLine(0, 0, width(), 0);
 
     p.setPen(Qt::white);
-    const QFontMetrics fm(font());
-    const int half = width() / 2 - 8;
-    const QRect left(8, 0, half, height());
-    const QRect right(width() - 8 - half, 0, half, height());
-    p.drawText(left, Qt::AlignLeft | Qt::AlignVCenter,
-               fm.elidedText(shownText(LEFT), Qt::ElideRight, left.width()));
-    p.drawText(right, Qt::AlignRight | Qt::AlignVCenter,
-               fm.elidedText(shownText(RIGHT), Qt::ElideRight, right.width()));
+    const int leftRoom = textRoom(LEFT);
+    const int rightRoom = textRoom(RIGHT);
+    p.drawText(QRect(TextMargin, 0, leftRoom, height()), Qt::AlignLeft | Qt::AlignVCenter,
+               drawnText(LEFT));
+    p.drawText(QRect(width() - TextMargin - rightRoom, 0, rightRoom, height()),
+               Qt::AlignRight | Qt::AlignVCenter, drawnText(RIGHT));
 }
 
 void ZSoftKey::mouseReleaseEvent(QMouseEvent *event)

@@ -28,6 +28,12 @@ public:
     QString text(int which) const;
     // What the key shows now (the menu texts while a menu is open).
     QString shownText(int which) const;
+    // That text as drawn: cut with "…" when it does not fit the room the
+    // other key leaves (each keeps at least half of the bar).
+    QString drawnText(int which) const;
+    // Pixels from the bar's ends to its texts, and at least between them.
+    static constexpr int TextMargin = 8;
+    static constexpr int TextGap = 8;
 
     void setTextForOptMenuShow(const QString &left, const QString &right);
     void setTextForOptMenuHide(const QString &text);
@@ -53,6 +59,7 @@ protected:
 
 private:
     static bool valid(int which) { return which == LEFT || which == RIGHT; }
+    int textRoom(int which) const;
     void menuShown(ZOptionsMenu *menu);
     void menuHidden(ZOptionsMenu *menu);
 

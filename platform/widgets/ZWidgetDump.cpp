@@ -10,6 +10,9 @@
 
 #include <QJsonObject>
 #include <QLabel>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace ZWidgetDump {
 
@@ -31,6 +34,7 @@ Entry entryFor(const QWidget *widget, const ZMainWidget *window)
     Entry e;
     e.name = widget->objectName();
     e.text = textOf(widget);
+    measureText(widget, e);
     if (widget->isWindow()) {
         // A popup of the window: place it by screen position.
         const QPoint origin = window->mapToGlobal(contentOrigin);
@@ -90,6 +94,57 @@ QString textOf(const QWidget *widget)
     return QString();
 }
 
+void measureText(const QWidget *widget, Entry &entry)
+{
+    if (auto *label = qobject_cast<const ZLabel *>(widget)) {
+        entry.shown = label->shownLines().join(QLatin1Char('\n'));
+        entry.textWidth = label->textRect().width();
+        return;
+    }
+    if (auto *bar = qobject_cast<const ZSoftKey *>(widget)) {
+        const QString left = bar->drawnText(ZSoftKey::LEFT);
+        const QString right = bar->drawnText(ZSoftKey::RIGHT);
+        const QFontMetrics metrics(bar->font());
+        entry.shown = left + QLatin1Char('|') + right;
+        entry.textWidth = 2 * ZSoftKey::TextMargin + metrics.horizontalAdvance(left)
+                          + metrics.horizontalAdvance(right)
+                          + (left.isEmpty() || right.isEmpty() ? 0 : ZSoftKey::TextGap);
+        return;
+    }
+    auto *plain = qobject_cast<const QLabel *>(widget);
+    if (!plain)
+        return;
+    // A label that cuts its text itself says what it draws.
+    const QVariant drawn = plain->property("shownText");
+    const QString text = drawn.isValid() ? drawn.toString() : plain->text();
+    const QFontMetrics metrics(plain->font());
+    const int room = plain->contentsRect().width();
+    QStringList lines;
+    qreal widest = 0;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        if (!plain->wordWrap()) {
+            lines.append(paragraph);
+            widest = qMax(widest, qreal(metrics.horizontalAdvance(paragraph)));
+            continue;
+        }
+        // As QLabel wraps: between words, never inside one, so a long word
+        // stands out.
+        QTextLayout layout(paragraph, plain->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            lines.append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
+            widest = qMax(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+    }
+    entry.shown = lines.join(QLatin1Char('\n'));
+    entry.textWidth = text.isEmpty() ? 0 : int(std::ceil(widest)) + plain->width() - room;
+}
+
 QList<Entry> collect(const ZMainWidget *window)
 {
     QList<Entry> entries;
@@ -115,13 +170,18 @@ QJsonArray toJson(const QList<Entry> &entries)
 {
     QJsonArray out;
     for (const Entry &e : entries) {
-        out.append(QJsonObject{{QStringLiteral("name"), e.name},
-                               {QStringLiteral("x"), e.geometry.x()},
-                               {QStringLiteral("y"), e.geometry.y()},
-                               {QStringLiteral("w"), e.geometry.width()},
-                               {QStringLiteral("h"), e.geometry.height()},
-                               {QStringLiteral("visible"), e.visible},
-                               {QStringLiteral("text"), e.text}});
+        QJsonObject o{{QStringLiteral("name"), e.name},
+                      {QStringLiteral("x"), e.geometry.x()},
+                      {QStringLiteral("y"), e.geometry.y()},
+                      {QStringLiteral("w"), e.geometry.width()},
+                      {QStringLiteral("h"), e.geometry.height()},
+                      {QStringLiteral("visible"), e.visible},
+                      {QStringLiteral("text"), e.text}};
+        if (e.textWidth >= 0) {
+            o.insert(QStringLiteral("shown"), e.shown);
+            o.insert(QStringLiteral("textWidth"), e.textWidth);
+        }
+        out.append(o);
     }
     return out;
 }

@@ -19,6 +19,11 @@ struct Entry
     QRect geometry;
     bool visible = false;
     QString text;
+    // Labels and soft keys only: the text as drawn (lines joined by "\n",
+    // keys by "|"; a cut text ends in "…") and the width it needs, margins
+    // included; -1 for other elements.
+    QString shown;
+    int textWidth = -1;
 };
 
 // The window's elements in creation order: every descendant widget with an
@@ -33,7 +38,11 @@ QList<Entry> collect(const ZMainWidget *window);
 // row's mark as "(*) " or "( ) "); empty for pictures and plain widgets.
 QString textOf(const QWidget *widget);
 
-// {"name", "x", "y", "w", "h", "visible", "text"} for each entry.
+// Fills the entry's shown text and its width for a label or the soft keys.
+void measureText(const QWidget *widget, Entry &entry);
+
+// {"name", "x", "y", "w", "h", "visible", "text"} for each entry, and
+// "shown" and "textWidth" for a label or the soft keys.
 QJsonArray toJson(const QList<Entry> &entries);
 
 } // namespace ZWidgetDump

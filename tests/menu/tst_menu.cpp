@@ -216,6 +216,8 @@ private slots:
     void hugeIconsDecodedOnceAtCellSize();
     void entryNameColour_data();
     void entryNameColour();
+    void entryNameFits_data();
+    void entryNameFits();
     void folderEntries();
     void openAndBackRestoresCursor();
     void sixLevels();
@@ -268,7 +270,7 @@ void TestMenu::rowAndCursor()
     // Header 20 + soft keys 30.
     QCOMPARE(menu.rowTop(), 240);
     QCOMPARE(menu.bigIconTop(), 70);
-    QCOMPARE(element<ZLabel>(&menu, "entryNameLabel")->geometry(), QRect(5, 165, 230, 40));
+    QCOMPARE(element<ZLabel>(&menu, "entryNameLabel")->geometry(), QRect(5, 162, 230, 46));
 
     pressAll(&menu, keys);
     QCOMPARE(menu.state().firstEntry, firstEntry);
@@ -469,6 +471,34 @@ void TestMenu::entryNameColour()
                             .arg(drawn.contrast)));
     if (colour.isValid())
         QCOMPARE(drawn.ink, colour);
+}
+
+void TestMenu::entryNameFits_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("short") << "Snake" << QStringList{"Snake"};
+    QTest::newRow("two lines") << "Photo album and slide show maker"
+                               << QStringList{"Photo album and slide", "show maker"};
+    QTest::newRow("longer than two lines")
+        << "Photo album and slide show maker with music and captions"
+        << QStringList{"Photo album and slide", "show maker with…"};
+}
+
+// The selected entry's name shows from its start, on a second line when it
+// must, and says where it is cut; nothing of it falls outside its label.
+void TestMenu::entryNameFits()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, lines);
+    MenuPhone phone;
+    phone.entry("long", {"Name = " + name, "Type = 2"});
+    phone.folder(Root, {"long"});
+    MyMenu menu(phone.context());
+    const ZLabel *label = element<ZLabel>(&menu, "entryNameLabel");
+    QCOMPARE(label->text(), name);
+    QCOMPARE(label->shownLines(), lines);
+    QVERIFY(label->rect().contains(label->textRect()));
 }
 
 void TestMenu::hugeIconsDecodedOnceAtCellSize()

@@ -673,6 +673,7 @@ void TestSim::badOptionsAreRefused_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("unknown key") << QStringList{"--keys", "Return,Nokey"};
     QTest::newRow("bad clock") << QStringList{"--clock", "2024-13-05 12:00:00"};
+    QTest::newRow("still clock, no moment") << QStringList{"--still-clock"};
     QTest::newRow("negative wait") << QStringList{"--quit-after", "-5"};
     QTest::newRow("missing root") << QStringList{"--root", "<missing>"};
     QTest::newRow("scale zero") << QStringList{"--scale", "0"};

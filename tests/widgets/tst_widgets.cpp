@@ -21,6 +21,7 @@
 #include <QDataStream>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMovie>
 #include <QPainter>
 #include <QSet>
@@ -186,6 +187,8 @@ private slots:
     void imagePlaysMovie();
 
     void softKeyRunsClickedSlot();
+    void softKeyTextsShareTheBar_data();
+    void softKeyTextsShareTheBar();
     void softKeyOpensMenu();
     void menuChoiceByKeys_data();
     void menuChoiceByKeys();
@@ -197,6 +200,7 @@ private slots:
 
     void applicationChannel();
     void dumpDescribesElements();
+    void dumpMeasuresDrawnText();
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
@@ -754,6 +758,46 @@ void TestWidgets::softKeyRunsClickedSlot()
     QCOMPARE(receiver.plain, 2);
 }
 
+void TestWidgets::softKeyTextsShareTheBar_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("leftWhole");
+    QTest::addColumn<bool>("rightWhole");
+    const QString longText = QStringLiteral("Configuración del escritorio");
+    QTest::newRow("short and long") << "Menú" << "Menú principal" << true << true;
+    QTest::newRow("long and short") << "Menú principal" << "Atrás" << true << true;
+    QTest::newRow("short and too long") << "Menú" << longText + longText << true << false;
+    QTest::newRow("both too long") << longText << longText << false << false;
+    QTest::newRow("one key") << QString() << longText + longText << true << false;
+}
+
+// Each key's text takes the room the other leaves, and a text that does not
+// fit ends in "…"; the two never meet.
+void TestWidgets::softKeyTextsShareTheBar()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(bool, leftWhole);
+    QFETCH(bool, rightWhole);
+    ZSoftKey bar(nullptr, nullptr, nullptr);
+    bar.setText(ZSoftKey::LEFT, left);
+    bar.setText(ZSoftKey::RIGHT, right);
+    const QString shownLeft = bar.drawnText(ZSoftKey::LEFT);
+    const QString shownRight = bar.drawnText(ZSoftKey::RIGHT);
+    const auto check = [](const QString &shown, const QString &text, bool whole) {
+        if (whole)
+            return shown == text;
+        return shown.endsWith(ZLabel::defaultTruncationMarker()) && shown.size() > 1 && text.startsWith(shown.chopped(1));
+    };
+    QVERIFY2(check(shownLeft, left, leftWhole), qPrintable(shownLeft));
+    QVERIFY2(check(shownRight, right, rightWhole), qPrintable(shownRight));
+    const QFontMetrics fm(bar.font());
+    QVERIFY(2 * ZSoftKey::TextMargin + fm.horizontalAdvance(shownLeft) + ZSoftKey::TextGap
+                + fm.horizontalAdvance(shownRight)
+            <= bar.width());
+}
+
 void TestWidgets::softKeyOpensMenu()
 {
     Desk window;
@@ -1123,6 +1167,53 @@ void TestWidgets::readableColour()
     // Nearest: keeps the hue of a coloured wish.
     if (wanted.hsvSaturation() > 60 && !kept)
         QVERIFY2(qAbs(got.hsvHue() - wanted.hsvHue()) < 20, qPrintable(got.name()));
+}
+
+// What the dump says is drawn is what fits: a cut label shows its "…" and
+// needs no more than its box; a word too long to wrap in a plain label
+// needs more than its box, so a check over the dump can tell.
+void TestWidgets::dumpMeasuresDrawnText()
+{
+    Desk window;
+    auto *cut = new ZLabel(QStringLiteral("Dentist Thu 10:30, bring the card"), &window, "cut");
+    cut->setGeometry(30, 26, 120, 26);
+    auto *whole = new ZLabel(QStringLiteral("Call Mum"), &window, "whole");
+    whole->setGeometry(30, 60, 120, 26);
+    auto *plain = new QLabel(QStringLiteral("Cannot read IMG_20240305_120500_HARBOUR.jpg"),
+                             &window);
+    plain->setObjectName(QStringLiteral("plain"));
+    plain->setWordWrap(true);
+    plain->setGeometry(0, 100, 120, 80);
+    auto *bar = new ZSoftKey(nullptr, &window, &window);
+    bar->setText(ZSoftKey::LEFT, QStringLiteral("Menú"));
+    bar->setText(ZSoftKey::RIGHT, QStringLiteral("Menú principal"));
+    window.setSoftKey(bar);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const ZWidgetDump::Entry c = dumpOf(&window, "cut");
+    QVERIFY2(c.shown.endsWith(ZLabel::defaultTruncationMarker()), qPrintable(c.shown));
+    QVERIFY(c.textWidth > 0 && c.textWidth <= c.geometry.width());
+    const ZWidgetDump::Entry w = dumpOf(&window, "whole");
+    QCOMPARE(w.shown, w.text);
+    QCOMPARE(w.textWidth, QFontMetrics(whole->font()).horizontalAdvance(w.text));
+    const ZWidgetDump::Entry p = dumpOf(&window, "plain");
+    QCOMPARE(p.shown, QStringLiteral("Cannot read\nIMG_20240305_120500_HARBOUR.jpg"));
+    QVERIFY(p.textWidth > p.geometry.width());
+    const ZWidgetDump::Entry keys = dumpOf(&window, "ZSoftKey");
+    QCOMPARE(keys.shown, QStringLiteral("Menú|Menú principal"));
+    QVERIFY(keys.textWidth <= keys.geometry.width());
+
+    // Only labels and the soft keys are measured.
+    QCOMPARE(dumpOf(&window, "header").textWidth, -1);
+    const QJsonArray json = ZWidgetDump::toJson(ZWidgetDump::collect(&window));
+    for (const QJsonValue &v : json) {
+        const QJsonObject o = v.toObject();
+        if (o.value("name").toString() == QLatin1String("cut"))
+            QCOMPARE(o.value("shown").toString(), c.shown);
+        if (o.value("name").toString() == QLatin1String("header"))
+            QVERIFY(!o.contains("textWidth"));
+    }
 }
 
 int main(int argc, char *argv[])
