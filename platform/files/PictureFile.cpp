@@ -1,10 +1,16 @@
 #include "platform/files/PictureFile.h"
 
 #include "platform/files/BoundedRead.h"
+#include "platform/files/FileStamp.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMutex>
+
+#include <future>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -51,8 +57,12 @@ QImage fitted(const QImage &image, PictureFit fit, const QSize &size)
     return (g.kept.isNull() ? pixmap : pixmap.copy(g.kept)).toImage();
 }
 
-QImage decode(QImageReader &reader, PictureFit fit, const QSize &size)
+// The picture as the reader gives it: fitted while decoding (JPEG), or whole
+// (*whole set), to be fitted by fitted() on the GUI thread, which alone may
+// use pixmaps.
+QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, bool *whole)
 {
+    *whole = false;
     const QSize natural = reader.size();
     const QByteArray format = reader.format();
     // Only the JPEG decoder is asked to scale and cut: it does so as it
@@ -62,7 +72,8 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size)
     if ((format != "jpeg" && format != "jpg") || !natural.isValid()) {
         if (natural.isValid() && area(natural) > MaxDecodedPixels)
             return QImage();
-        return fitted(reader.read(), fit, size);
+        *whole = true;
+        return reader.read();
     }
 
     const Geometry g = geometry(natural, fit, size);
@@ -117,12 +128,71 @@ Result withDecoder(const QString &hostPath, Job job)
     return result;
 }
 
+struct Decoded
+{
+    QImage image;
+    bool whole = false;
+    FileStamp stamp; // of the file decoded; invalid if it changed meanwhile
+};
+
+Decoded decodeFile(const QString &hostPath, PictureFit fit, const QSize &size)
+{
+    Decoded d;
+    d.stamp = FileStamp::of(hostPath);
+    d.image = withDecoder<QImage>(hostPath, [&](QImageReader &reader) {
+        return decode(reader, fit, size, &d.whole);
+    });
+    if (FileStamp::of(hostPath) != d.stamp)
+        d.stamp = FileStamp();
+    return d;
+}
+
+QString prefetchKey(const QString &hostPath, PictureFit fit, const QSize &size)
+{
+    return hostPath
+           + QStringLiteral("\n%1:%2x%3").arg(int(fit)).arg(size.width()).arg(size.height());
+}
+
+QMutex prefetchLock;
+std::map<QString, std::future<Decoded>> &prefetched()
+{
+    static std::map<QString, std::future<Decoded>> pending;
+    return pending;
+}
+
+// The prefetched decoding of the picture, waited for, if there is one.
+std::optional<Decoded> takePrefetched(const QString &key)
+{
+    std::future<Decoded> result;
+    {
+        QMutexLocker locker(&prefetchLock);
+        const auto it = prefetched().find(key);
+        if (it == prefetched().end())
+            return std::nullopt;
+        result = std::move(it->second);
+        prefetched().erase(it);
+    }
+    return result.get();
+}
+
 } // namespace
+
+void prefetchPicture(const QString &hostPath, PictureFit fit, const QSize &size)
+{
+    if (hostPath.isEmpty())
+        return;
+    auto result = std::async(std::launch::async, decodeFile, hostPath, fit, size);
+    QMutexLocker locker(&prefetchLock);
+    prefetched()[prefetchKey(hostPath, fit, size)] = std::move(result);
+}
 
 QImage decodePicture(const QString &hostPath, PictureFit fit, const QSize &size)
 {
-    return withDecoder<QImage>(hostPath,
-                               [&](QImageReader &reader) { return decode(reader, fit, size); });
+    std::optional<Decoded> d = takePrefetched(prefetchKey(hostPath, fit, size));
+    // Taken only while the file is still the one decoded.
+    if (!d || d->stamp != FileStamp::of(hostPath))
+        d = decodeFile(hostPath, fit, size);
+    return d->whole ? fitted(d->image, fit, size) : d->image;
 }
 
 QSize pictureSize(const QString &hostPath)

@@ -31,6 +31,12 @@ constexpr qint64 MaxDecodedPixels = qint64(4096) * 4096;
 QImage decodePicture(const QString &hostPath, PictureFit fit = PictureFit::Natural,
                      const QSize &size = QSize());
 
+// Starts decoding the picture on another core, so that it is decoded while
+// the program builds the rest of its start. The next decodePicture() of the
+// same file, fit and size takes the result, waiting for it if need be, when
+// the file is still the one decoded.
+void prefetchPicture(const QString &hostPath, PictureFit fit, const QSize &size);
+
 QPixmap readPictureFile(const QString &hostPath, PictureFit fit = PictureFit::Natural,
                         const QSize &size = QSize());
 

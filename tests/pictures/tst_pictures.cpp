@@ -29,6 +29,9 @@ private slots:
     void overDecoderLimit_data();
     void overDecoderLimit();
     void cacheKeepsWhatIsShownAndRefusesOnce();
+    void prefetchedAsDecodedHere_data();
+    void prefetchedAsDecodedHere();
+    void prefetchOfAReplacedFile();
 
 private:
     QTemporaryDir m_dir;
@@ -189,6 +192,52 @@ void TestPictureFiles::cacheKeepsWhatIsShownAndRefusesOnce()
         QCOMPARE(PictureCache::naturalSize(path), QSize(2600, 2600));
     }
     QCOMPARE(PictureCache::fileReads() - before, quint64(3));
+}
+
+void TestPictureFiles::prefetchedAsDecodedHere_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<PictureFit>("fit");
+    // A JPEG is fitted by its decoder on the other core; any other picture
+    // is decoded whole there and fitted here.
+    QTest::newRow("JPEG, cover") << QByteArray("jpg") << PictureFit::Cover;
+    QTest::newRow("PNG, cover") << QByteArray("png") << PictureFit::Cover;
+    QTest::newRow("PNG, top left") << QByteArray("png") << PictureFit::TopLeft;
+}
+
+void TestPictureFiles::prefetchedAsDecodedHere()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(PictureFit, fit);
+    const QString path = m_dir.filePath("photo." + QString::fromLatin1(format));
+    QVERIFY(TestPictures::framed(QSize(900, 600), QRect(225, 0, 450, 600))
+                .save(path, format.constData()));
+    const SettledFiles settled;
+    const QImage here = decodePicture(path, fit, Screen);
+    QVERIFY(!here.isNull());
+
+    prefetchPicture(path, fit, Screen);
+    QCOMPARE(decodePicture(path, fit, Screen), here);
+}
+
+// A file replaced while (or after) it was decoded on the other core gives the
+// new picture.
+void TestPictureFiles::prefetchOfAReplacedFile()
+{
+    const QString path = m_dir.filePath("wall.png");
+    const QString next = m_dir.filePath("next.png");
+    QImage first(Screen, QImage::Format_RGB32);
+    first.fill(Qt::red);
+    QImage second(Screen, QImage::Format_RGB32);
+    second.fill(Qt::blue);
+    QVERIFY(first.save(path) && second.save(next));
+    const SettledFiles settled;
+
+    prefetchPicture(path, PictureFit::Cover, Screen);
+    // Time for the other core to finish the first picture.
+    QTest::qWait(300);
+    QVERIFY(QFile::remove(path) && QFile::rename(next, path));
+    QCOMPARE(decodePicture(path, PictureFit::Cover, Screen).pixelColor(10, 10), QColor(Qt::blue));
 }
 
 QTEST_MAIN(TestPictureFiles)
