@@ -149,7 +149,8 @@ void Wallpaper::prefetch()
     choosePictures(p, settings, skin, skinDir(settings), [this] {
         return phonePicture(m_context.phone.themeValue(PhoneServices::ThemeWallpaper));
     });
-    prefetchPicture(p.background, PictureFit::Cover, ZMainWidget::ScreenSize);
+    prefetchPicture(p.background, PictureFit::Cover, ZMainWidget::ScreenSize,
+                    PhoneRoot::path(PhonePath::KeptWallpaper));
     prefetchPicture(p.skinPicture, PictureFit::TopLeft, ZMainWidget::ScreenSize);
 }
 

@@ -2,7 +2,10 @@
 
 #include "platform/files/BoundedRead.h"
 #include "platform/files/FileStamp.h"
+#include "platform/files/ZConfigFile.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -11,6 +14,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -57,12 +61,22 @@ QImage fitted(const QImage &image, PictureFit fit, const QSize &size)
     return (g.kept.isNull() ? pixmap : pixmap.copy(g.kept)).toImage();
 }
 
-// The picture as the reader gives it: fitted while decoding (JPEG), or whole
-// (*whole set), to be fitted by fitted() on the GUI thread, which alone may
-// use pixmaps.
-QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, bool *whole)
+// What a decoding gave, and how.
+struct Decoded
 {
-    *whole = false;
+    QImage image;
+    bool whole = false;   // decoded whole: fitted() still to do, on the GUI thread
+    bool reduced = false; // scaled or cut while decoding: cheaper to keep than to decode
+    FileStamp stamp;      // of the file decoded; invalid if it changed meanwhile
+    QString keptKey;      // non-empty: to be kept under this key
+};
+
+// The picture as the reader gives it: fitted while decoding (JPEG), or whole,
+// to be fitted by fitted() on the GUI thread, which alone may use pixmaps.
+QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, Decoded &d)
+{
+    d.whole = false;
+    d.reduced = false;
     const QSize natural = reader.size();
     const QByteArray format = reader.format();
     // Only the JPEG decoder is asked to scale and cut: it does so as it
@@ -72,7 +86,7 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, bool *who
     if ((format != "jpeg" && format != "jpg") || !natural.isValid()) {
         if (natural.isValid() && area(natural) > MaxDecodedPixels)
             return QImage();
-        *whole = true;
+        d.whole = true;
         return reader.read();
     }
 
@@ -94,6 +108,7 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, bool *who
     } else if (cuts) {
         reader.setClipRect(g.kept);
     }
+    d.reduced = scales || cuts;
     return reader.read();
 }
 
@@ -128,36 +143,90 @@ Result withDecoder(const QString &hostPath, Job job)
     return result;
 }
 
-struct Decoded
-{
-    QImage image;
-    bool whole = false;
-    FileStamp stamp; // of the file decoded; invalid if it changed meanwhile
-};
-
-Decoded decodeFile(const QString &hostPath, PictureFit fit, const QSize &size)
-{
-    Decoded d;
-    d.stamp = FileStamp::of(hostPath);
-    d.image = withDecoder<QImage>(hostPath, [&](QImageReader &reader) {
-        return decode(reader, fit, size, &d.whole);
-    });
-    if (FileStamp::of(hostPath) != d.stamp)
-        d.stamp = FileStamp();
-    return d;
-}
-
-QString prefetchKey(const QString &hostPath, PictureFit fit, const QSize &size)
+QString pictureKey(const QString &hostPath, PictureFit fit, const QSize &size)
 {
     return hostPath
            + QStringLiteral("\n%1:%2x%3").arg(int(fit)).arg(size.width()).arg(size.height());
 }
 
+// The kept picture names what it was made from: the file, its version, the
+// fit; hashed, as picture texts come back with their blanks changed.
+const QString KeptSource = QStringLiteral("Source");
+
+QString keptKey(const QString &hostPath, const FileStamp &s, PictureFit fit, const QSize &size)
+{
+    const QString key = pictureKey(hostPath, fit, size)
+                        + QStringLiteral("\n%1:%2:%3")
+                              .arg(quint64(s.stamp.inode))
+                              .arg(qint64(s.stamp.size))
+                              .arg(s.stamp.mtimeNs);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// The kept picture if it was made from this version of the file, at this size.
+QImage readKept(const QString &keptFile, const QString &key, const QSize &size)
+{
+    QFile file;
+    if (!BoundedRead::openRegular(keptFile, file))
+        return QImage();
+    QImageReader reader(&file, "png");
+    reader.setAutoDetectImageFormat(false);
+    if (reader.size() != size || reader.text(KeptSource) != key)
+        return QImage();
+    const QImage image = reader.read();
+    return image.size() == size ? image : QImage();
+}
+
+void writeKept(const QString &keptFile, const QString &key, QImage image)
+{
+    image.setText(KeptSource, key);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.save(&buffer, "png"))
+        ZConfigFile::writeAtomically(QFile::encodeName(keptFile), bytes);
+}
+
+// The picture decoded, or taken from keptFile (when given) if that was made
+// from this version of it; a picture worth keeping is marked to be kept there.
+Decoded decodeFile(const QString &hostPath, PictureFit fit, const QSize &size,
+                   const QString &keptFile = QString())
+{
+    Decoded d;
+    d.stamp = FileStamp::of(hostPath);
+    // A version that may still change under the same stamp is never kept.
+    const bool keeps = !keptFile.isEmpty() && d.stamp.isValid() && !d.stamp.recent;
+    const QString key = keeps ? keptKey(hostPath, d.stamp, fit, size) : QString();
+    if (keeps) {
+        d.image = readKept(keptFile, key, size);
+        if (!d.image.isNull())
+            return d;
+    }
+    d.image = withDecoder<QImage>(hostPath, [&](QImageReader &reader) {
+        return decode(reader, fit, size, d);
+    });
+    if (FileStamp::of(hostPath) != d.stamp)
+        d.stamp = FileStamp();
+    else if (keeps && d.reduced && !d.image.isNull())
+        d.keptKey = key;
+    return d;
+}
+
 QMutex prefetchLock;
+
 std::map<QString, std::future<Decoded>> &prefetched()
 {
     static std::map<QString, std::future<Decoded>> pending;
     return pending;
+}
+
+// Prefetches still at work (keeping what they decoded): the program waits
+// for them when it ends, so a kept file is never left half-written.
+std::vector<std::future<void>> &working()
+{
+    static std::vector<std::future<void>> jobs;
+    return jobs;
 }
 
 // The prefetched decoding of the picture, waited for, if there is one.
@@ -177,18 +246,28 @@ std::optional<Decoded> takePrefetched(const QString &key)
 
 } // namespace
 
-void prefetchPicture(const QString &hostPath, PictureFit fit, const QSize &size)
+void prefetchPicture(const QString &hostPath, PictureFit fit, const QSize &size,
+                     const QString &keptFile)
 {
     if (hostPath.isEmpty())
         return;
-    auto result = std::async(std::launch::async, decodeFile, hostPath, fit, size);
+    auto promise = std::make_shared<std::promise<Decoded>>();
+    std::future<Decoded> result = promise->get_future();
+    std::future<void> job = std::async(std::launch::async, [=] {
+        const Decoded d = decodeFile(hostPath, fit, size, keptFile);
+        promise->set_value(d);
+        // Written after the picture is handed over: the screen does not wait for it.
+        if (!d.keptKey.isEmpty())
+            writeKept(keptFile, d.keptKey, d.image);
+    });
     QMutexLocker locker(&prefetchLock);
-    prefetched()[prefetchKey(hostPath, fit, size)] = std::move(result);
+    prefetched()[pictureKey(hostPath, fit, size)] = std::move(result);
+    working().push_back(std::move(job));
 }
 
 QImage decodePicture(const QString &hostPath, PictureFit fit, const QSize &size)
 {
-    std::optional<Decoded> d = takePrefetched(prefetchKey(hostPath, fit, size));
+    std::optional<Decoded> d = takePrefetched(pictureKey(hostPath, fit, size));
     // Taken only while the file is still the one decoded.
     if (!d || d->stamp != FileStamp::of(hostPath))
         d = decodeFile(hostPath, fit, size);

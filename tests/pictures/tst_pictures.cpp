@@ -4,6 +4,7 @@
 #include "platform/files/PictureCache.h"
 #include "platform/files/PictureFile.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -32,6 +33,7 @@ private slots:
     void prefetchedAsDecodedHere_data();
     void prefetchedAsDecodedHere();
     void prefetchOfAReplacedFile();
+    void photoKeptForTheNextStart();
 
 private:
     QTemporaryDir m_dir;
@@ -238,6 +240,51 @@ void TestPictureFiles::prefetchOfAReplacedFile()
     QTest::qWait(300);
     QVERIFY(QFile::remove(path) && QFile::rename(next, path));
     QCOMPARE(decodePicture(path, PictureFit::Cover, Screen).pixelColor(10, 10), QColor(Qt::blue));
+}
+
+// A photo fitted at one start is kept, and read at the next instead of the
+// photo, for as long as the photo is the same version and the kept picture
+// has the screen's size.
+void TestPictureFiles::photoKeptForTheNextStart()
+{
+    const QString path = m_dir.filePath("photo.jpg");
+    const QString kept = m_dir.filePath("kept.png");
+    const auto writePhoto = [&] {
+        return TestPictures::framed(QSize(900, 600), QRect(225, 0, 450, 600)).save(path);
+    };
+    QVERIFY(writePhoto());
+    const SettledFiles settled;
+    const auto atStart = [&] {
+        prefetchPicture(path, PictureFit::Cover, Screen, kept);
+        return decodePicture(path, PictureFit::Cover, Screen);
+    };
+
+    const QImage first = atStart();
+    const QString problem = TestPictures::keptPartProblem(first);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_VERIFY(QFileInfo::exists(kept));
+    QCOMPARE(QImage(kept).convertToFormat(first.format()), first);
+
+    // A kept picture that says it was made from this photo is taken as it is.
+    const QString source = QImageReader(kept).text(QStringLiteral("Source"));
+    const auto keep = [&](const QSize &size) {
+        QImage stand(size, QImage::Format_RGB32);
+        stand.fill(Qt::blue);
+        stand.setText(QStringLiteral("Source"), source);
+        return stand.save(kept);
+    };
+    QVERIFY(keep(QSize(100, 100)));
+    QCOMPARE(atStart(), first);
+    // ... and one of another size is replaced.
+    QTRY_COMPARE(QImageReader(kept).size(), Screen);
+    QVERIFY(keep(Screen));
+    QCOMPARE(atStart().pixelColor(120, 160), QColor(Qt::blue));
+
+    // A new version of the photo is decoded, and kept in turn.
+    QVERIFY(QFile::remove(path) && writePhoto());
+    QCOMPARE(atStart(), first);
+    QTRY_VERIFY(QImageReader(kept).text(QStringLiteral("Source")) != source);
+    QCOMPARE(QImage(kept).convertToFormat(first.format()), first);
 }
 
 QTEST_MAIN(TestPictureFiles)
