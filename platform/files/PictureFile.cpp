@@ -249,7 +249,10 @@ std::optional<Decoded> takePrefetched(const QString &key)
 void prefetchPicture(const QString &hostPath, PictureFit fit, const QSize &size,
                      const QString &keptFile)
 {
-    if (hostPath.isEmpty())
+    const QString key = pictureKey(hostPath, fit, size);
+    QMutexLocker locker(&prefetchLock);
+    // Started already, earlier in the program's start.
+    if (hostPath.isEmpty() || prefetched().count(key))
         return;
     auto promise = std::make_shared<std::promise<Decoded>>();
     std::future<Decoded> result = promise->get_future();
@@ -260,8 +263,7 @@ void prefetchPicture(const QString &hostPath, PictureFit fit, const QSize &size,
         if (!d.keptKey.isEmpty())
             writeKept(keptFile, d.keptKey, d.image);
     });
-    QMutexLocker locker(&prefetchLock);
-    prefetched()[pictureKey(hostPath, fit, size)] = std::move(result);
+    prefetched()[key] = std::move(result);
     working().push_back(std::move(job));
 }
 
