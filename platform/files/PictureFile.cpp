@@ -5,6 +5,7 @@
 #include "platform/files/ZConfigFile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -221,11 +222,16 @@ std::map<QString, std::future<Decoded>> &prefetched()
     return pending;
 }
 
-// Prefetches still at work (keeping what they decoded): the program waits
-// for them when it ends, so a kept file is never left half-written.
+// Prefetches still at work (keeping what they decoded): the application
+// waits for them as it ends, while everything they use is still there.
 std::vector<std::future<void>> &working()
 {
     static std::vector<std::future<void>> jobs;
+    static const bool waited = [] {
+        qAddPostRoutine([] { working().clear(); });
+        return true;
+    }();
+    Q_UNUSED(waited);
     return jobs;
 }
 
@@ -251,7 +257,7 @@ void prefetchPicture(const QString &hostPath, PictureFit fit, const QSize &size,
 {
     const QString key = pictureKey(hostPath, fit, size);
     QMutexLocker locker(&prefetchLock);
-    // Started already, earlier in the program's start.
+    // Under way already: decoded once.
     if (hostPath.isEmpty() || prefetched().count(key))
         return;
     auto promise = std::make_shared<std::promise<Decoded>>();
