@@ -73,6 +73,8 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
     ApplicationRegistry::makeSnapshot();
     restoreSettings();
     m_context.currentSkin = Settings::currentSkin();
+    // A photo decodes on another core while the widgets are built.
+    m_wallpaper.prefetch();
 
     m_widgets.clockTimer = new QTimer(this);
     createPopups();

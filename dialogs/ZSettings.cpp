@@ -4,7 +4,7 @@
 #include "menu/ApplicationRegistry.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/files/PhoneRoot.h"
-#include "platform/files/PictureFile.h"
+#include "platform/files/PictureCache.h"
 #include "platform/files/ZConfigFile.h"
 #include "platform/phone/RES_ICON_Reader.h"
 #include "platform/store/ZConfig.h"
@@ -40,6 +40,14 @@ QPixmap small(const QPixmap &picture)
     if (picture.height() > IconSize)
         return picture.scaled(IconSize, IconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return picture;
+}
+
+// An icon file as small() would show it, decoded at that size and cached.
+QPixmap smallFile(const QString &hostPath)
+{
+    return PictureCache::naturalSize(hostPath).height() > IconSize
+               ? PictureCache::loadScaled(hostPath, {IconSize, IconSize})
+               : PictureCache::load(hostPath);
 }
 
 // The chooser offers applications (Type 2) and actions (Type 4) with a name
@@ -136,7 +144,7 @@ QPixmap ZSettings::programIcon(const QString &iconSpec, const QString &exec) con
     QString file = iconSpec;
     if (!file.startsWith(QLatin1Char('/')))
         file.prepend(exec.left(exec.lastIndexOf(QLatin1Char('/')) + 1));
-    return small(readPictureFile(PhoneRoot::path(file)));
+    return smallFile(PhoneRoot::path(file));
 }
 
 ZListBoxItem *ZSettings::programRow(const QString &name, const QString &exec,
@@ -258,7 +266,7 @@ void ZSettings::CargarApps()
             continue;
         const QString iconFile = app.iconSpec();
         QPixmap icon = icons.getIcon(iconFile, false);
-        const QPixmap file = readPictureFile(PhoneRoot::path(iconFile));
+        const QPixmap file = smallFile(PhoneRoot::path(iconFile));
         if (!file.isNull())
             icon = file;
         auto *row = new ZListBoxItem(m_list, PlainRowFormat);

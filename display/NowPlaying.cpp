@@ -39,11 +39,12 @@ constexpr int ThumbnailSize = 30;
 
 enum Player { NoPlayer = 0, PhonePlayer = 1, Rockbox = 2 };
 
-// The phone's art files of a track folder, cover last so that it wins.
-void loadArt(QPixmap &picture, const QString &directory)
+// The phone's art files of a track folder, cover last so that it wins, at
+// the size shown (an empty size: as they are).
+void loadArt(QPixmap &picture, const QString &directory, const QSize &size)
 {
-    loadPictureFile(picture, PhoneRoot::path(directory + FolderPicture));
-    loadPictureFile(picture, PhoneRoot::path(directory + CoverPicture));
+    loadPictureFile(picture, PhoneRoot::path(directory + FolderPicture), size);
+    loadPictureFile(picture, PhoneRoot::path(directory + CoverPicture), size);
 }
 
 QString currentTrackLine()
@@ -95,14 +96,16 @@ void NowPlaying::getTrackInfo()
     const QString directory = trackDirectory(line);
 
     QPixmap &icon = m_iconBar.iconPixmaps[1];
-    loadPictureFile(icon, PhoneRoot::path(RockboxUserPicture));
-    loadArt(icon, directory);
+    const QSize thumbnail(ThumbnailSize, ThumbnailSize);
+    loadPictureFile(icon, PhoneRoot::path(RockboxUserPicture), thumbnail);
+    loadArt(icon, directory, thumbnail);
+    // Nothing loaded: what was there, at the thumbnail's size.
     icon = scaledPicture(icon, ThumbnailSize, ThumbnailSize);
     if (m_widgets.iconImages[1])
         m_widgets.iconImages[1]->setPixmap(icon);
 
     // The same art at the album-art block's size; the icon bar scales it back.
-    loadArt(icon, directory);
+    loadArt(icon, directory, albumArtSize());
     icon = scaledPicture(icon, m_layout.albumArtWidth, m_layout.albumArtHeight);
 
     if (m_widgets.trackLabel) {
@@ -125,7 +128,7 @@ void NowPlaying::getAlbumArt()
         m_layout.albumArtOn = 0;
         return;
     }
-    loadArt(art, trackDirectory(currentTrackLine()));
+    loadArt(art, trackDirectory(currentTrackLine()), albumArtSize());
     if (m_widgets.albumArtImage)
         m_widgets.albumArtImage->setPixmap(
             scaledPicture(art, m_layout.albumArtWidth, m_layout.albumArtHeight));
@@ -218,6 +221,11 @@ void NowPlaying::rockboxCommand(const QByteArray &command)
     QCopChannel::send(RockboxCommands, command, QByteArray());
     getTrackInfo();
     getAlbumArt();
+}
+
+QSize NowPlaying::albumArtSize() const
+{
+    return QSize(m_layout.albumArtWidth, m_layout.albumArtHeight);
 }
 
 QString NowPlaying::placeholder() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -64,6 +65,7 @@ public:
 private:
     void rockboxCommand(const QByteArray &command);
     QString placeholder() const;
+    QSize albumArtSize() const;
     void hideAlbumArt();
 
     DesktopContext &m_context;

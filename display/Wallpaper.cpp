@@ -10,6 +10,7 @@
 #include "platform/files/FileStamp.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/files/PictureFile.h"
+#include "platform/phone/PhoneServices.h"
 #include "platform/phone/RES_ICON_Reader.h"
 #include "platform/store/ZConfig.h"
 #include "platform/widgets/ZImage.h"
@@ -112,26 +113,12 @@ Wallpaper::~Wallpaper()
         m_widgets.wallpaperImage->setMovie(nullptr);
 }
 
-Wallpaper::Plan Wallpaper::plan()
+void Wallpaper::choosePictures(Plan &p, const ZConfig &settings, std::unique_ptr<ZConfig> &skin,
+                               const QString &skinDir,
+                               const std::function<QString()> &themeWallpaper) const
 {
-    Plan p;
-    const ZConfig settings(Settings::settingsPath(), false);
     p.mode = Settings::read(settings, Am::Walltype);
-    m_layout.sysInfoFlag = Settings::read(settings, Am::SysInfo);
     const QString wall = Settings::read(settings, Am::Wall);
-
-    QString baseWanted = Flag::Yes;
-    QString ownBase = Flag::No;
-    const QString skinDir =
-        Settings::skinDir(m_context.appDir, Settings::read(settings, Am::WallclockSelected));
-    std::unique_ptr<ZConfig> skin;
-
-    auto themeWallpaper = [this] {
-        if (m_hooks.leerDatos)
-            m_hooks.leerDatos();
-        return phonePicture(m_layout.themeWallpaper);
-    };
-
     if (p.mode == Am::WalltypeChanger) {
         p.background = wall.isEmpty() ? themeWallpaper() : phonePicture(wall);
     } else if (p.mode == Am::WalltypeAnimate) {
@@ -139,19 +126,56 @@ Wallpaper::Plan Wallpaper::plan()
         p.background = p.animation;
     } else if (p.mode == Am::WalltypeClock) {
         skin = std::make_unique<ZConfig>(skinDir + AppFile::SkinSettings, false);
-        m_layout.sysInfoFlag = Settings::read(*skin, Skin::Screen::SysInfo);
-        baseWanted = Settings::read(*skin, Skin::Screen::ShowBase);
-        if (Flag::isOn(baseWanted))
-            ownBase = Settings::read(*skin, Skin::Screen::OwnBase);
         p.background = themeWallpaper();
         if (Settings::readFlag(*skin, Skin::Screen::Wallchanger) && !wall.isEmpty())
             p.background = phonePicture(wall);
         p.skinPicture =
             Settings::skinPicture(skinDir, Settings::read(*skin, Skin::Screen::Wallpaper));
-        if (m_hooks.readWallClock)
-            m_hooks.readWallClock();
     } else if (p.mode == Am::WalltypeDefault) {
         p.background = themeWallpaper();
+    }
+}
+
+QString Wallpaper::skinDir(const ZConfig &settings) const
+{
+    return Settings::skinDir(m_context.appDir, Settings::read(settings, Am::WallclockSelected));
+}
+
+void Wallpaper::prefetch()
+{
+    Plan p;
+    const ZConfig settings(Settings::settingsPath(), false);
+    std::unique_ptr<ZConfig> skin;
+    choosePictures(p, settings, skin, skinDir(settings), [this] {
+        return phonePicture(m_context.phone.themeValue(PhoneServices::ThemeWallpaper));
+    });
+    prefetchPicture(p.background, PictureFit::Cover, ZMainWidget::ScreenSize,
+                    PhoneRoot::path(PhonePath::KeptWallpaper));
+    prefetchPicture(p.skinPicture, PictureFit::TopLeft, ZMainWidget::ScreenSize);
+}
+
+Wallpaper::Plan Wallpaper::plan()
+{
+    Plan p;
+    const ZConfig settings(Settings::settingsPath(), false);
+    m_layout.sysInfoFlag = Settings::read(settings, Am::SysInfo);
+    const QString dir = skinDir(settings);
+    std::unique_ptr<ZConfig> skin;
+    choosePictures(p, settings, skin, dir, [this] {
+        if (m_hooks.leerDatos)
+            m_hooks.leerDatos();
+        return phonePicture(m_layout.themeWallpaper);
+    });
+
+    QString baseWanted = Flag::Yes;
+    QString ownBase = Flag::No;
+    if (p.mode == Am::WalltypeClock) {
+        m_layout.sysInfoFlag = Settings::read(*skin, Skin::Screen::SysInfo);
+        baseWanted = Settings::read(*skin, Skin::Screen::ShowBase);
+        if (Flag::isOn(baseWanted))
+            ownBase = Settings::read(*skin, Skin::Screen::OwnBase);
+        if (m_hooks.readWallClock)
+            m_hooks.readWallClock();
     }
 
     p.compose = Flag::isOn(baseWanted) || m_layout.analogClockOn == 1
@@ -168,7 +192,7 @@ Wallpaper::Plan Wallpaper::plan()
     // The base goes under the bar only while the bar is on screen.
     if (m_iconBar.iconBarHidden == 0) {
         if (Flag::isOn(ownBase)) {
-            p.basePath = Settings::skinPicture(skinDir, Skin::OwnBasePicture);
+            p.basePath = Settings::skinPicture(dir, Skin::OwnBasePicture);
             p.basePos = QPoint(0, header + m_layout.barTop - 10);
         } else if (Flag::isOn(baseWanted) && upDown) {
             p.basePath = Settings::appPicture(
@@ -190,7 +214,7 @@ Wallpaper::Plan Wallpaper::plan()
                            .arg(header)
                            .arg(softKeys);
         if (p.mode == Am::WalltypeClock) {
-            p.facePath = Settings::skinPicture(skinDir, Settings::read(*skin, Skin::Analog::Image));
+            p.facePath = Settings::skinPicture(dir, Settings::read(*skin, Skin::Analog::Image));
             p.facePos = QPoint(Settings::read(*skin, Skin::Analog::Left),
                                Settings::read(*skin, Skin::Analog::Top));
         }

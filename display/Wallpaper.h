@@ -8,6 +8,7 @@
 #include <memory>
 
 class QMovie;
+class ZConfig;
 struct DesktopContext;
 struct DesktopWidgets;
 struct IconBarState;
@@ -34,12 +35,19 @@ public:
     // ScreenX::Recargar. Composes again only when something it shows changed.
     void reload();
 
+    // Starts decoding the pictures the settings' mode shows, on another core,
+    // for the first reload() to take.
+    void prefetch();
+
     // The animation of "Animate" mode (owned here), or null.
     QMovie *movie() const { return m_movie.get(); }
 
 private:
     struct Plan;
     Plan plan();
+    void choosePictures(Plan &plan, const ZConfig &settings, std::unique_ptr<ZConfig> &skin,
+                        const QString &skinDir, const std::function<QString()> &themeWallpaper) const;
+    QString skinDir(const ZConfig &settings) const;
     void compose(const Plan &plan);
     void showAnimation(const QString &path);
     void redrawDesktop();

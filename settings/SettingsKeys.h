@@ -45,6 +45,8 @@ inline const QString SettingsCopy = QStringLiteral("/tmp/ezx_lumora.cfg");
 inline const QString System = QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_system.cfg");
 inline const QString Theme = QString::fromLatin1(PhoneFiles::ThemeSettings);
 inline const QString Notepad = QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_notepad.cfg");
+// The wallpaper photo fitted to the screen, so a start does not decode it again.
+inline const QString KeptWallpaper = QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_lumora_wall.png");
 inline const QString Registry = QStringLiteral("/tmp/AMmenu");
 inline const QString Pid = QStringLiteral("/tmp/pid");
 inline const QString BluetoothMarker = QStringLiteral("/tmp/BT.on");

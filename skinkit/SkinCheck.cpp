@@ -137,7 +137,9 @@ private:
 
     QString intervalProblem(int value) const;
 
-    void checkPicture(const QString &path, const QString &key)
+    // Read as the desktop reads it: the skin's wallpaper only as far as it
+    // falls on the screen, so a photo of any size passes as it shows.
+    void checkPicture(const QString &path, const QString &key, PictureFit fit = PictureFit::Natural)
     {
         if (m_seen.contains(path))
             return;
@@ -152,7 +154,7 @@ private:
             m_seen.insert(folder);
         } else if (!QFileInfo::exists(path)) {
             note(file, key, QStringLiteral("missing picture"));
-        } else if (PictureCache::load(path).isNull())
+        } else if (PictureCache::load(path, fit, QSize(ScreenWidth, ScreenHeight)).isNull())
             note(file, key, QStringLiteral("unreadable picture"));
     }
 
@@ -161,7 +163,8 @@ private:
         using namespace Skin;
         const QString wallpaper = Settings::read(m_skin, Screen::Wallpaper);
         if (!wallpaper.isEmpty())
-            checkPicture(Settings::skinPicture(m_dir, wallpaper), keyName(Screen::Wallpaper));
+            checkPicture(Settings::skinPicture(m_dir, wallpaper), keyName(Screen::Wallpaper),
+                         PictureFit::TopLeft);
         if (Settings::readFlag(m_skin, Screen::ShowBase) && Settings::readFlag(m_skin, Screen::OwnBase))
             checkPicture(Settings::skinPicture(m_dir, OwnBasePicture), keyName(Screen::OwnBase));
         if (Settings::readFlag(m_skin, Screen::Analog)) {

@@ -5,7 +5,10 @@
 #    progressive JPEG and a 48 MP JPEG wallpaper / with the theme's wallpaper
 #    (median of RUNS each);
 #  - start-up to the first frame with the 48 MP wallpaper / with the theme's
-#    (median of the per-pair ratios of RUNS pairs, each pair run back to back);
+#    (median of the per-pair ratios of RUNS pairs, each pair run back to back),
+#    on both cores and on one;
+#  - the same two on a restart, when the photo fitted at the last start is
+#    kept beside the settings (the first figures remove it before each run);
 #  - one Right press in the main menu, and on the icon bar, with every menu
 #    and program icon of the theme a 5500 x 5500 PNG / with the demo icons
 #    (median press of each);
@@ -26,6 +29,7 @@ for bin in lumora-sim bench_startup bench_pictures; do
   [ -x "$build/$bin" ] || { echo "no $build/$bin (build it first)" >&2; exit 1; }
 done
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is not installed (apt-get install time)" >&2; exit 1; }
+command -v taskset >/dev/null || { echo "taskset is not installed (util-linux)" >&2; exit 1; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -45,14 +49,23 @@ phone() {
 }
 wall() { phone "$1" "[AM]" "Walltype = Wallchanger" "Wall = $2"; }
 
+# The photo fitted to the screen, kept by a start for the next one.
+kept=/ezxlocal/download/appwrite/setup/ezx_lumora_wall.png
+# restart ROOT: one start that keeps the fitted photo, as the last one would have.
+restart() {
+  "$build/lumora-sim" --root "$1" --quit-after 1000 >/dev/null 2>&1 </dev/null
+  [ -f "$1$kept" ] || { echo "no kept picture in $1" >&2; exit 1; }
+}
+
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # --- peak memory ------------------------------------------------------------
 
-peak() { # ROOT: median maximum resident set in KiB
+peak() { # ROOT [kept]: median maximum resident set in KiB, a first start unless kept
   local i
   for ((i = 0; i < runs; i++)); do
+    [ -n "${2:-}" ] || rm -f "$1$kept"
     /usr/bin/time -f %M -o "$work/peak" "$build/lumora-sim" --root "$1" --quit-after 1000 \
       >/dev/null 2>&1 </dev/null
     tail -n 1 "$work/peak"
@@ -67,16 +80,31 @@ theme_kb=$(peak "$theme_root")
 uhd_kb=$(peak "$uhd_root")
 progressive_kb=$(peak "$progressive_root")
 mp48_kb=$(peak "$mp48_root")
+restart "$progressive_root"
+restart "$mp48_root"
+progressive_kept_kb=$(peak "$progressive_root" kept)
+mp48_kept_kb=$(peak "$mp48_root" kept)
 
 # --- first frame ------------------------------------------------------------
 
-for ((i = 0; i < runs; i++)); do
-  a=$("$build/bench_startup" desktop "$theme_root" 2>/dev/null | awk '{ print $2 }')
-  b=$("$build/bench_startup" desktop "$mp48_root" 2>/dev/null | awk '{ print $2 }')
-  ratio "$b" "$a"
-  echo
-done >"$work/frames"
-frame=$(median <"$work/frames")
+# frames [kept] [PREFIX...]: median of the pairs' ratios, a first start
+# with the photo unless kept, run as PREFIX bench_startup ...
+frames() {
+  local i a b keep="$1"
+  shift
+  for ((i = 0; i < runs; i++)); do
+    [ -n "$keep" ] || rm -f "$mp48_root$kept"
+    a=$("$@" "$build/bench_startup" desktop "$theme_root" 2>/dev/null | awk '{ print $2 }')
+    b=$("$@" "$build/bench_startup" desktop "$mp48_root" 2>/dev/null | awk '{ print $2 }')
+    ratio "$b" "$a"
+    echo
+  done | median
+}
+frame=$(frames "")
+frame_one=$(frames "" taskset -c 0)
+restart "$mp48_root"
+frame_kept=$(frames kept)
+frame_kept_one=$(frames kept taskset -c 0)
 
 # --- key presses over huge icons -------------------------------------------
 
@@ -105,8 +133,17 @@ printf '%-62s %-30s %s\n' "peak memory, 4K progressive JPEG / theme wallpaper" \
   "$(ratio "$progressive_kb" "$theme_kb") ($progressive_kb / $theme_kb KiB)" "<= 1.2"
 printf '%-62s %-30s %s\n' "peak memory, 48 MP JPEG / theme wallpaper" \
   "$(ratio "$mp48_kb" "$theme_kb") ($mp48_kb / $theme_kb KiB)" "<= 1.2"
+printf '%-62s %-30s %s\n' "restart, peak memory, 4K progressive JPEG / theme wallpaper" \
+  "$(ratio "$progressive_kept_kb" "$theme_kb") ($progressive_kept_kb / $theme_kb KiB)" "<= 1.2"
+printf '%-62s %-30s %s\n' "restart, peak memory, 48 MP JPEG / theme wallpaper" \
+  "$(ratio "$mp48_kept_kb" "$theme_kb") ($mp48_kept_kb / $theme_kb KiB)" "<= 1.2"
+two() { awk -v v="$1" 'BEGIN { printf "%.2f", v }'; }
 printf '%-62s %-30s %s\n' "first frame, 48 MP JPEG / theme wallpaper (median of pairs)" \
-  "$(awk -v v="$frame" 'BEGIN { printf "%.2f", v }')" "<= 2"
+  "$(two "$frame")" "<= 2"
+printf '%-62s %-30s %s\n' "  the same on one core" "$(two "$frame_one")" "<= 2"
+printf '%-62s %-30s %s\n' "restart, first frame, 48 MP JPEG / theme wallpaper" \
+  "$(two "$frame_kept")" "<= 2"
+printf '%-62s %-30s %s\n' "  the same on one core" "$(two "$frame_kept_one")" "<= 2"
 printf '%-62s %-30s %s\n' "main-menu Right press, 5500² icons / demo icons" \
   "$(ratio "$menu_huge" "$menu_demo") ($menu_huge / $menu_demo us)" "<= 1.5"
 printf '%-62s %-30s %s\n' "icon-bar Right press, 5500² icons / demo icons" \

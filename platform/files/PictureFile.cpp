@@ -1,10 +1,21 @@
 #include "platform/files/PictureFile.h"
 
 #include "platform/files/BoundedRead.h"
+#include "platform/files/FileStamp.h"
+#include "platform/files/ZConfigFile.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMutex>
+
+#include <future>
+#include <map>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -51,8 +62,22 @@ QImage fitted(const QImage &image, PictureFit fit, const QSize &size)
     return (g.kept.isNull() ? pixmap : pixmap.copy(g.kept)).toImage();
 }
 
-QImage decode(QImageReader &reader, PictureFit fit, const QSize &size)
+// What a decoding gave, and how.
+struct Decoded
 {
+    QImage image;
+    bool whole = false;   // decoded whole: fitted() still to do, on the GUI thread
+    bool reduced = false; // scaled or cut while decoding: cheaper to keep than to decode
+    FileStamp stamp;      // of the file decoded; invalid if it changed meanwhile
+    QString keptKey;      // non-empty: to be kept under this key
+};
+
+// The picture as the reader gives it: fitted while decoding (JPEG), or whole,
+// to be fitted by fitted() on the GUI thread, which alone may use pixmaps.
+QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, Decoded &d)
+{
+    d.whole = false;
+    d.reduced = false;
     const QSize natural = reader.size();
     const QByteArray format = reader.format();
     // Only the JPEG decoder is asked to scale and cut: it does so as it
@@ -62,7 +87,8 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size)
     if ((format != "jpeg" && format != "jpg") || !natural.isValid()) {
         if (natural.isValid() && area(natural) > MaxDecodedPixels)
             return QImage();
-        return fitted(reader.read(), fit, size);
+        d.whole = true;
+        return reader.read();
     }
 
     const Geometry g = geometry(natural, fit, size);
@@ -83,6 +109,7 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size)
     } else if (cuts) {
         reader.setClipRect(g.kept);
     }
+    d.reduced = scales || cuts;
     return reader.read();
 }
 
@@ -117,12 +144,142 @@ Result withDecoder(const QString &hostPath, Job job)
     return result;
 }
 
+QString pictureKey(const QString &hostPath, PictureFit fit, const QSize &size)
+{
+    return hostPath
+           + QStringLiteral("\n%1:%2x%3").arg(int(fit)).arg(size.width()).arg(size.height());
+}
+
+// The kept picture names what it was made from: the file, its version, the
+// fit; hashed, as picture texts come back with their blanks changed.
+const QString KeptSource = QStringLiteral("Source");
+
+QString keptKey(const QString &hostPath, const FileStamp &s, PictureFit fit, const QSize &size)
+{
+    const QString key = pictureKey(hostPath, fit, size)
+                        + QStringLiteral("\n%1:%2:%3")
+                              .arg(quint64(s.stamp.inode))
+                              .arg(qint64(s.stamp.size))
+                              .arg(s.stamp.mtimeNs);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// The kept picture if it was made from this version of the file, at this size.
+QImage readKept(const QString &keptFile, const QString &key, const QSize &size)
+{
+    QFile file;
+    if (!BoundedRead::openRegular(keptFile, file))
+        return QImage();
+    QImageReader reader(&file, "png");
+    reader.setAutoDetectImageFormat(false);
+    if (reader.size() != size || reader.text(KeptSource) != key)
+        return QImage();
+    const QImage image = reader.read();
+    return image.size() == size ? image : QImage();
+}
+
+void writeKept(const QString &keptFile, const QString &key, QImage image)
+{
+    image.setText(KeptSource, key);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.save(&buffer, "png"))
+        ZConfigFile::writeAtomically(QFile::encodeName(keptFile), bytes);
+}
+
+// The picture decoded, or taken from keptFile (when given) if that was made
+// from this version of it; a picture worth keeping is marked to be kept there.
+Decoded decodeFile(const QString &hostPath, PictureFit fit, const QSize &size,
+                   const QString &keptFile = QString())
+{
+    Decoded d;
+    d.stamp = FileStamp::of(hostPath);
+    // A version that may still change under the same stamp is never kept.
+    const bool keeps = !keptFile.isEmpty() && d.stamp.isValid() && !d.stamp.recent;
+    const QString key = keeps ? keptKey(hostPath, d.stamp, fit, size) : QString();
+    if (keeps) {
+        d.image = readKept(keptFile, key, size);
+        if (!d.image.isNull())
+            return d;
+    }
+    d.image = withDecoder<QImage>(hostPath, [&](QImageReader &reader) {
+        return decode(reader, fit, size, d);
+    });
+    if (FileStamp::of(hostPath) != d.stamp)
+        d.stamp = FileStamp();
+    else if (keeps && d.reduced && !d.image.isNull())
+        d.keptKey = key;
+    return d;
+}
+
+QMutex prefetchLock;
+
+std::map<QString, std::future<Decoded>> &prefetched()
+{
+    static std::map<QString, std::future<Decoded>> pending;
+    return pending;
+}
+
+// Prefetches still at work (keeping what they decoded): the application
+// waits for them as it ends, while everything they use is still there.
+std::vector<std::future<void>> &working()
+{
+    static std::vector<std::future<void>> jobs;
+    static const bool waited = [] {
+        qAddPostRoutine([] { working().clear(); });
+        return true;
+    }();
+    Q_UNUSED(waited);
+    return jobs;
+}
+
+// The prefetched decoding of the picture, waited for, if there is one.
+std::optional<Decoded> takePrefetched(const QString &key)
+{
+    std::future<Decoded> result;
+    {
+        QMutexLocker locker(&prefetchLock);
+        const auto it = prefetched().find(key);
+        if (it == prefetched().end())
+            return std::nullopt;
+        result = std::move(it->second);
+        prefetched().erase(it);
+    }
+    return result.get();
+}
+
 } // namespace
+
+void prefetchPicture(const QString &hostPath, PictureFit fit, const QSize &size,
+                     const QString &keptFile)
+{
+    const QString key = pictureKey(hostPath, fit, size);
+    QMutexLocker locker(&prefetchLock);
+    // Under way already: decoded once.
+    if (hostPath.isEmpty() || prefetched().count(key))
+        return;
+    auto promise = std::make_shared<std::promise<Decoded>>();
+    std::future<Decoded> result = promise->get_future();
+    std::future<void> job = std::async(std::launch::async, [=] {
+        const Decoded d = decodeFile(hostPath, fit, size, keptFile);
+        promise->set_value(d);
+        // Written after the picture is handed over: the screen does not wait for it.
+        if (!d.keptKey.isEmpty())
+            writeKept(keptFile, d.keptKey, d.image);
+    });
+    prefetched()[key] = std::move(result);
+    working().push_back(std::move(job));
+}
 
 QImage decodePicture(const QString &hostPath, PictureFit fit, const QSize &size)
 {
-    return withDecoder<QImage>(hostPath,
-                               [&](QImageReader &reader) { return decode(reader, fit, size); });
+    std::optional<Decoded> d = takePrefetched(pictureKey(hostPath, fit, size));
+    // Taken only while the file is still the one decoded.
+    if (!d || d->stamp != FileStamp::of(hostPath))
+        d = decodeFile(hostPath, fit, size);
+    return d->whole ? fitted(d->image, fit, size) : d->image;
 }
 
 QSize pictureSize(const QString &hostPath)

@@ -31,6 +31,18 @@ constexpr qint64 MaxDecodedPixels = qint64(4096) * 4096;
 QImage decodePicture(const QString &hostPath, PictureFit fit = PictureFit::Natural,
                      const QSize &size = QSize());
 
+// Starts decoding the picture on another core, so that it is decoded while
+// the program builds the rest of its start. The next decodePicture() of the
+// same file, fit and size takes the result, waiting for it if need be, when
+// the file is still the one decoded. A picture already waiting to be taken is
+// not started again.
+// With keptFile, a picture the decoder had to scale or cut (a photo) is kept
+// there as a PNG naming the file's version, and the next start with the same
+// version reads that instead of the photo: one file, rewritten only when
+// the picture changes.
+void prefetchPicture(const QString &hostPath, PictureFit fit, const QSize &size,
+                     const QString &keptFile = QString());
+
 QPixmap readPictureFile(const QString &hostPath, PictureFit fit = PictureFit::Natural,
                         const QSize &size = QSize());
 

@@ -4,6 +4,7 @@
 #include "platform/files/PictureCache.h"
 #include "platform/files/PictureFile.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -29,6 +30,10 @@ private slots:
     void overDecoderLimit_data();
     void overDecoderLimit();
     void cacheKeepsWhatIsShownAndRefusesOnce();
+    void prefetchedAsDecodedHere_data();
+    void prefetchedAsDecodedHere();
+    void prefetchOfAReplacedFile();
+    void photoKeptForTheNextStart();
 
 private:
     QTemporaryDir m_dir;
@@ -189,6 +194,97 @@ void TestPictureFiles::cacheKeepsWhatIsShownAndRefusesOnce()
         QCOMPARE(PictureCache::naturalSize(path), QSize(2600, 2600));
     }
     QCOMPARE(PictureCache::fileReads() - before, quint64(3));
+}
+
+void TestPictureFiles::prefetchedAsDecodedHere_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<PictureFit>("fit");
+    // A JPEG is fitted by its decoder on the other core; any other picture
+    // is decoded whole there and fitted here.
+    QTest::newRow("JPEG, cover") << QByteArray("jpg") << PictureFit::Cover;
+    QTest::newRow("PNG, cover") << QByteArray("png") << PictureFit::Cover;
+    QTest::newRow("PNG, top left") << QByteArray("png") << PictureFit::TopLeft;
+}
+
+void TestPictureFiles::prefetchedAsDecodedHere()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(PictureFit, fit);
+    const QString path = m_dir.filePath("photo." + QString::fromLatin1(format));
+    QVERIFY(TestPictures::framed(QSize(900, 600), QRect(225, 0, 450, 600))
+                .save(path, format.constData()));
+    const SettledFiles settled;
+    const QImage here = decodePicture(path, fit, Screen);
+    QVERIFY(!here.isNull());
+
+    prefetchPicture(path, fit, Screen);
+    QCOMPARE(decodePicture(path, fit, Screen), here);
+}
+
+// A file replaced while (or after) it was decoded on the other core gives the
+// new picture.
+void TestPictureFiles::prefetchOfAReplacedFile()
+{
+    const QString path = m_dir.filePath("wall.png");
+    const QString next = m_dir.filePath("next.png");
+    QImage first(Screen, QImage::Format_RGB32);
+    first.fill(Qt::red);
+    QImage second(Screen, QImage::Format_RGB32);
+    second.fill(Qt::blue);
+    QVERIFY(first.save(path) && second.save(next));
+    const SettledFiles settled;
+
+    prefetchPicture(path, PictureFit::Cover, Screen);
+    // Time for the other core to finish the first picture.
+    QTest::qWait(300);
+    QVERIFY(QFile::remove(path) && QFile::rename(next, path));
+    QCOMPARE(decodePicture(path, PictureFit::Cover, Screen).pixelColor(10, 10), QColor(Qt::blue));
+}
+
+// A photo fitted at one start is kept, and read at the next instead of the
+// photo, for as long as the photo is the same version and the kept picture
+// has the screen's size.
+void TestPictureFiles::photoKeptForTheNextStart()
+{
+    const QString path = m_dir.filePath("photo.jpg");
+    const QString kept = m_dir.filePath("kept.png");
+    const auto writePhoto = [&] {
+        return TestPictures::framed(QSize(900, 600), QRect(225, 0, 450, 600)).save(path);
+    };
+    QVERIFY(writePhoto());
+    const SettledFiles settled;
+    const auto atStart = [&] {
+        prefetchPicture(path, PictureFit::Cover, Screen, kept);
+        return decodePicture(path, PictureFit::Cover, Screen);
+    };
+
+    const QImage first = atStart();
+    const QString problem = TestPictures::keptPartProblem(first);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_VERIFY(QFileInfo::exists(kept));
+    QCOMPARE(QImage(kept).convertToFormat(first.format()), first);
+
+    // A kept picture that says it was made from this photo is taken as it is.
+    const QString source = QImageReader(kept).text(QStringLiteral("Source"));
+    const auto keep = [&](const QSize &size) {
+        QImage stand(size, QImage::Format_RGB32);
+        stand.fill(Qt::blue);
+        stand.setText(QStringLiteral("Source"), source);
+        return stand.save(kept);
+    };
+    QVERIFY(keep(QSize(100, 100)));
+    QCOMPARE(atStart(), first);
+    // ... and one of another size is replaced.
+    QTRY_COMPARE(QImageReader(kept).size(), Screen);
+    QVERIFY(keep(Screen));
+    QCOMPARE(atStart().pixelColor(120, 160), QColor(Qt::blue));
+
+    // A new version of the photo is decoded, and kept in turn.
+    QVERIFY(QFile::remove(path) && writePhoto());
+    QCOMPARE(atStart(), first);
+    QTRY_VERIFY(QImageReader(kept).text(QStringLiteral("Source")) != source);
+    QCOMPARE(QImage(kept).convertToFormat(first.format()), first);
 }
 
 QTEST_MAIN(TestPictureFiles)

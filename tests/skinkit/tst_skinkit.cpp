@@ -77,6 +77,8 @@ private slots:
     void shippedSkinsPass();
     void brokenSkinIsNamed_data();
     void brokenSkinIsNamed();
+    void wallpaperReadAsShown_data();
+    void wallpaperReadAsShown();
     void exitStatus();
     void textsThatDoNotFit_data();
     void textsThatDoNotFit();
@@ -185,6 +187,37 @@ void TestSkinKit::brokenSkinIsNamed()
     const QStringList found = check(skin.dir());
     const QStringList want = expected.isEmpty() ? QStringList() : QStringList{expected};
     QCOMPARE(found, want);
+}
+
+void TestSkinKit::wallpaperReadAsShown_data()
+{
+    QTest::addColumn<QSize>("size"); // empty: not a picture
+    QTest::addColumn<QString>("expected");
+    // Decoded whole, 3000 x 2500 would be larger than the picture cache.
+    QTest::newRow("photo") << QSize(3000, 2500) << "";
+    QTest::newRow("not a picture") << QSize()
+                                   << "sky.jpg: SCREEN/Wallpaper: unreadable picture";
+}
+
+// The skin's wallpaper is read as the desktop reads it, only as far as it
+// falls on the screen.
+void TestSkinKit::wallpaperReadAsShown()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, expected);
+    SkinCopy skin(QStringLiteral("01"));
+    const QString path = skin.dir() + QStringLiteral("/sky.jpg");
+    if (size.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a picture") > 0);
+    } else {
+        QImage photo(size, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        QVERIFY(photo.save(path));
+    }
+    skin.set(QStringLiteral("SCREEN"), QStringLiteral("Wallpaper"), QStringLiteral("sky.jpg"));
+    const QStringList found = check(skin.dir());
+    QCOMPARE(found, expected.isEmpty() ? QStringList() : QStringList{expected});
 }
 
 void TestSkinKit::exitStatus()
