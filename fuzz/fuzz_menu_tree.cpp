@@ -41,18 +41,19 @@ QString selectedId(const MenuState &s)
 
 // After a folder is loaded: the entries are the folder's listed items that
 // have a name, in order, and the lists agree.
-void checkEntries(const MenuState &s, const ApplicationRegistry &registry)
+void checkEntries(const MenuState &s)
 {
     check(s.entryIds.size() == s.entryCount && s.entryNames.size() == s.entryCount
               && s.entryIcons.size() == s.entryCount && s.entryActions.size() == s.entryCount,
           "entry lists differ in length");
     qsizetype item = 0;
-    for (const QString &id : s.entryIds) {
-        while (item < s.folderItems.size() && s.folderItems.at(item) != id)
+    for (int i = 0; i < s.entryCount; ++i) {
+        while (item < s.folderItems.size() && s.folderItems.at(item) != s.entryIds.at(i))
             ++item;
         check(item < s.folderItems.size(), "entry not listed in its folder");
         ++item;
-        check(!registry.entry(id).name.isEmpty(), "entry without a name");
+        // Without a language file the name shown is the registry's own.
+        check(!s.entryNames.at(i).isEmpty(), "entry without a name");
     }
     const QStringList path = s.menuPath.split(QLatin1Char(';'));
     check(path.first() == MenuTree::RootId, "path does not start at the root");
@@ -108,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     MenuTree tree(state);
     tree.reset();
     tree.load(MenuTree::RootId, language);
-    checkEntries(state, registry);
+    checkEntries(state);
     checkCursor(state);
     for (const char key : keys) {
         const int op = static_cast<unsigned char>(key) % 5;
@@ -143,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         if (op >= 2) // a folder was loaded
-            checkEntries(state, registry);
+            checkEntries(state);
         checkCursor(state);
         if (state.entryCount > 0) {
             const int leaving = tree.leavingEntry();
