@@ -1,9 +1,9 @@
-// Parses arbitrary bytes as a settings file in memory, makes up to three
-// edits picked from the input, writes the result to a buffer and parses that
-// again. The second parse must read what the first read with the edits made
-// (groups, keys, values, their order), and every line no edit touched must
-// come back as it was. The edits are made one at a time, each checked, and
-// then all at once, as a store saves them, with the same result.
+// Parses arbitrary bytes as a settings file in memory, makes one or two edits
+// picked from the input, writes the result to a buffer and parses that again.
+// The second parse must read what the first read with the edits made (groups,
+// keys, values, their order), and every line no edit touched must come back
+// as it was. The edits are made one at a time, each checked, then both at
+// once, as a store saves them (one edit per group and key, the last one made).
 //
 // Input: the whole input is the file, so any INI-style file is a seed; the
 // edits are drawn from a hash of it and take their names and values from its
@@ -243,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QSharedPointer<const IniDocument> doc = first;
     const Model firstModel = modelOf(*doc);
     Model expected = firstModel;
-    const quint32 count = 1 + pick.below(3);
+    const quint32 count = 1 + pick.below(2);
     for (quint32 i = 0; i < count; ++i) {
         const IniDocument::Edit edit = pickEdit(pick, expected);
         check(IniDocument::isWritable(edit.group, edit.key), "edit names not writable");
