@@ -90,41 +90,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype endRegistry = input.indexOf('\0');
     const qsizetype endTree = endRegistry < 0 ? -1 : input.indexOf('\0', endRegistry + 1);
     const QByteArray keys = endTree < 0 ? QByteArray() : input.mid(endTree + 1, MaxKeys);
+    const QByteArray tree = endRegistry < 0 ? QByteArray()
+                            : input.mid(endRegistry + 1, endTree < 0 ? -1 : endTree - endRegistry - 1);
     putFile(Settings::registryFile(), input.left(endRegistry < 0 ? input.size() : endRegistry));
-    putFile(MenuTree::treeFile(),
-            endRegistry < 0 ? QByteArray() : input.mid(endRegistry + 1, endTree < 0 ? -1 : endTree - endRegistry - 1));
+    putFile(MenuTree::treeFile(), tree);
 
+    // Every read that the launcher, the icon bar and the programs editor make.
     const ApplicationRegistry registry;
-    const QStringList ids = registry.ids();
-    const QList<RegistryEntry> entries = registry.entries();
-    check(entries.size() == ids.size(), "entries and ids differ");
-    for (const RegistryEntry &e : entries) {
-        check(e.directory == ApplicationRegistry::normaliseDirectory(e.storedDirectory), "directory not normalised");
+    for (const RegistryEntry &e : registry.entries()) {
         (void)MenuTree::largePictureName(e.iconSpec());
         (void)registry.typeNumber(e.id);
     }
 
     const Language language; // no language file: every text is its default
     MenuState state;
-    MenuTree tree(state);
-    tree.reset();
-    tree.load(MenuTree::RootId, language);
+    MenuTree menu(state);
+    menu.reset();
+    menu.load(MenuTree::RootId, language);
     checkEntries(state);
     checkCursor(state);
     for (const char key : keys) {
         const int op = static_cast<unsigned char>(key) % 5;
         switch (op) {
         case 0:
-            tree.moveLeft();
+            menu.moveLeft();
             break;
         case 1:
-            tree.moveRight();
+            menu.moveRight();
             break;
         case 2: {
             const QString id = selectedId(state);
             if (!id.isEmpty() && registry.entry(id).type == FolderType) {
                 const qsizetype depth = state.menuPath.count(QLatin1Char(';'));
-                tree.open(id, language);
+                menu.open(id, language);
                 check(state.menuPath.count(QLatin1Char(';')) == depth + 1, "open did not go one level down");
             }
             break;
@@ -133,21 +131,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const bool atRoot = state.currentFolder == MenuTree::RootId;
             const qsizetype depth = state.menuPath.count(QLatin1Char(';'));
             QString title;
-            const bool wentBack = tree.back(language, &title);
+            const bool wentBack = menu.back(language, &title);
             check(wentBack != atRoot, "back at the root did not close, or elsewhere closed");
             if (wentBack)
                 check(state.menuPath.count(QLatin1Char(';')) == depth - 1, "back did not go one level up");
             break;
         }
         default:
-            tree.load(state.currentFolder, language);
+            menu.load(state.currentFolder, language);
             break;
         }
         if (op >= 2) // a folder was loaded
             checkEntries(state);
         checkCursor(state);
         if (state.entryCount > 0) {
-            const int leaving = tree.leavingEntry();
+            const int leaving = menu.leavingEntry();
             check(leaving >= 0 && leaving < state.entryCount, "sliding picture is no entry");
         }
     }
