@@ -7,6 +7,7 @@
 // Input: lines of "d PATH" (folder), "f PATH" (file), "l PATH TARGET" (link,
 // target taken as it stands: absolute, relative, "..", loops) and
 // "r PATH" (resolve and use). Paths are phone paths; at most 64 lines count.
+#include "FuzzSupport.h"
 #include "platform/files/PhoneRoot.h"
 
 #include <QByteArray>
@@ -33,23 +34,13 @@ QString base;    // holds root/ and outside/
 QString root;    // the phone
 QString outside; // what no phone path may reach
 
-void removeBase()
-{
-    QDir(base).removeRecursively();
-}
-
 void setUp()
 {
     if (!base.isEmpty())
         return;
-    QByteArray dir = QDir(QStringLiteral("/dev/shm")).exists() ? "/dev/shm/lumora-root-XXXXXX"
-                                                               : "/tmp/lumora-root-XXXXXX";
-    if (!::mkdtemp(dir.data()))
-        std::abort();
-    base = QString::fromLocal8Bit(dir);
+    base = FuzzSupport::scratchFolder();
     root = base + QStringLiteral("/root");
     outside = base + QStringLiteral("/outside");
-    std::atexit(removeBase);
 }
 
 void finding(const char *what, const QString &detail)

@@ -3,21 +3,13 @@
 // is the payload. The reader must never read past the end nor allocate more
 // than the payload holds, and must keep its "failed" state once it fails.
 
+#include "FuzzSupport.h"
 #include "platform/bus/PhoneDataStream.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using FuzzSupport::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -69,15 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         }
         const qsizetype nowLeft = in.remaining();
-        check(nowLeft >= 0 && nowLeft <= left);
+        check(nowLeft >= 0 && nowLeft <= left, "reader went back or past the end");
         // What a field holds came out of the bytes it consumed.
-        check(held <= left - nowLeft);
+        check(held <= left - nowLeft, "a field holds more than it read");
         if (!in.ok())
-            check(isDefault);
+            check(isDefault, "a failed read gave a value");
         if (!wasOk)
-            check(!in.ok() && nowLeft == left);
+            check(!in.ok() && nowLeft == left, "the reader read on after failing");
         left = nowLeft;
     }
-    check(in.atEnd() == (in.remaining() == 0));
+    check(in.atEnd() == (in.remaining() == 0), "end and bytes left disagree");
     return 0;
 }

@@ -1,63 +1,26 @@
 // Feeds arbitrary bytes to the settings store as a file: every group is listed
 // and read, one entry is written, and a fresh store must read it back with no
 // group lost or added by accident.
+#include "FuzzSupport.h"
 #include "platform/store/ZConfig.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
-QByteArray scratchDir;
-
-void removeScratch()
-{
-    QDir(QString::fromLocal8Bit(scratchDir)).removeRecursively();
-}
+using FuzzSupport::check;
+using FuzzSupport::putFile;
 
 QString scratchFile()
 {
-    // tmpfs when there is one: every write of the store ends with fsync.
-    static const QString path = [] {
-        scratchDir = QDir(QStringLiteral("/dev/shm")).exists() ? "/dev/shm/lumora-fuzz-XXXXXX"
-                                                               : "/tmp/lumora-fuzz-XXXXXX";
-        if (!::mkdtemp(scratchDir.data()))
-            std::abort();
-        std::atexit(removeScratch);
-        return QString::fromLocal8Bit(scratchDir) + QStringLiteral("/settings.cfg");
-    }();
+    static const QString path = FuzzSupport::scratchFolder() + QStringLiteral("/settings.cfg");
     return path;
-}
-
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-void putFile(const QString &path, const uint8_t *data, size_t size)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    check(fd >= 0, "scratch file");
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        check(n > 0, "scratch write");
-        data += n;
-        size -= size_t(n);
-    }
-    ::close(fd);
 }
 
 } // namespace
@@ -65,7 +28,7 @@ void putFile(const QString &path, const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString path = scratchFile();
-    putFile(path, data, size);
+    putFile(path, QByteArrayView(data, qsizetype(size)));
 
     QStringList before;
     {

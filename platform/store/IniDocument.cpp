@@ -84,6 +84,20 @@ QSharedPointer<const IniDocument> IniDocument::parse(const QByteArray &bytes)
     return doc;
 }
 
+bool IniDocument::isWritable(QByteArrayView group, QByteArrayView key)
+{
+    const auto hasLineBreak = [](QByteArrayView text) {
+        return text.contains('\n') || text.contains('\r');
+    };
+    if (hasLineBreak(group))
+        return false;
+    if (key.isEmpty() || hasLineBreak(key) || key.contains('='))
+        return false;
+    if (isBlank(key.front()) || isBlank(key.back()))
+        return false;
+    return key.front() != '[' && key.front() != '#' && key.front() != ';';
+}
+
 QSharedPointer<const IniDocument> IniDocument::empty()
 {
     static const QSharedPointer<const IniDocument> none = parse(QByteArray());

@@ -45,6 +45,11 @@ public:
     static QSharedPointer<const IniDocument> parse(const QByteArray &bytes);
     static QSharedPointer<const IniDocument> empty();
 
+    // Whether an entry written under these names reads back under them: a
+    // group on one line, a key that the reader would not take for a header, a
+    // comment or a shorter key. Other names are never written.
+    static bool isWritable(QByteArrayView group, QByteArrayView key);
+
     const QByteArray &bytes() const { return m_bytes; }
     // Unique to this parse within the process (never 0).
     quint64 serial() const { return m_serial; }
@@ -59,7 +64,8 @@ public:
 
     // The file's bytes with the edits applied: changed values replace only the
     // value text of their line, new keys go after the last entry of their
-    // group, new groups at the end. Every other byte is kept.
+    // group, new groups at the end. Every other byte is kept. Each edit names
+    // a writable group and key, and no two edits the same pair.
     QByteArray applied(const QVector<Edit> &edits) const;
 
 private:

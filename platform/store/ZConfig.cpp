@@ -40,32 +40,6 @@ private:
     QByteArrayView m_view;
 };
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-bool hasLineBreak(const QByteArray &text)
-{
-    return text.contains('\n') || text.contains('\r');
-}
-
-// Names that would read back as something else are refused: a group on one
-// line, a key that the reader would take for a header, a comment or a shorter key.
-bool isValidGroup(const QByteArray &group)
-{
-    return !hasLineBreak(group);
-}
-
-bool isValidKey(const QByteArray &key)
-{
-    if (key.isEmpty() || hasLineBreak(key) || key.contains('='))
-        return false;
-    if (isBlank(key.front()) || isBlank(key.back()))
-        return false;
-    return key.front() != '[' && key.front() != '#' && key.front() != ';';
-}
-
 } // namespace
 
 struct ZConfig::Private
@@ -110,7 +84,7 @@ struct ZConfig::Private
             return;
         const QByteArray g = group.toUtf8();
         const QByteArray k = key.toUtf8();
-        if (!isValidGroup(g) || !isValidKey(k))
+        if (!IniDocument::isWritable(g, k))
             return;
         for (IniDocument::Edit &e : edits) {
             if (e.key == k && e.group == g) {
