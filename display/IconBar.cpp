@@ -114,7 +114,8 @@ void IconBar::loadProgramSlots()
         m_state.programExecs[k] = settings.readEntry(Programs::Group, ProgramKey::exec(n), QString());
         const QString icon = settings.readEntry(Programs::Group, ProgramKey::icon(n), QString());
         m_iconFiles[k] = programIconFile(icon, m_state.programExecs[k]);
-        m_state.iconPixmaps[k] = slotPicture(k, slotSize(k));
+        // No file: no icon, not the picture the slot showed before.
+        m_state.iconPixmaps[k] = m_iconFiles[k].isEmpty() ? QPixmap() : slotPicture(k, slotSize(k));
     }
 
     bool showStart;

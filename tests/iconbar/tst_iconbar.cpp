@@ -155,6 +155,7 @@ class TestIconBar : public QObject
 
 private slots:
     void threeProgramsLeaveSlotsEmpty();
+    void slotWithoutIconShowsNone();
     void moves_data();
     void moves();
     void ring_data();
@@ -189,6 +190,21 @@ void TestIconBar::threeProgramsLeaveSlotsEmpty()
     // null.png, at arrow size.
     QCOMPARE(desk.widgets.arrowImages[0]->pixmap().size(), QSize(7, 7));
     QCOMPARE(desk.widgets.iconTextLabel->text(), QString());
+}
+
+// A program whose icon is removed shows none, not the picture its slot
+// held before.
+void TestIconBar::slotWithoutIconShowsNone()
+{
+    Desk desk;
+    desk.setPrograms(3);
+    desk.bar->reloadIcons();
+    QCOMPARE(centre(desk.state.iconPixmaps[2]), ProgramColour);
+    ZConfig(Settings::settingsPath()).writeEntry(QStringLiteral("PROGRAMS"), QStringLiteral("Icon2"), QString());
+    desk.bar->reloadIcons();
+    QCOMPARE(desk.shownNames(), names({1, 2, 3, 0, 0}));
+    QVERIFY(desk.state.iconPixmaps[2].isNull());
+    QCOMPARE(centre(desk.state.iconPixmaps[3]), ProgramColour);
 }
 
 void TestIconBar::moves_data()
