@@ -66,10 +66,9 @@ Cache &cache()
 // A refused file is kept as an empty document that costs nothing.
 void remember(Cache &c, const QString &path, const QByteArray &nativePath,
               const ZConfigFile::Stamp &stamp, const QSharedPointer<const IniDocument> &document,
-              bool refused = false)
+              qsizetype cost, bool refused = false)
 {
     forget(c, path);
-    const qsizetype cost = refused ? 0 : costOf(document->bytes());
     if (cost > MaxCachedCost)
         return;
     while (!c.entries.isEmpty()
@@ -131,8 +130,9 @@ Snapshot load(const QString &path)
         return unusable(c, path, status);
     // A file whose parse would hold more than the whole cache is refused once
     // like an unreadable one (never overwritten), not parsed at every read.
-    if (costOf(bytes) > MaxCachedCost) {
-        remember(c, path, nativePath, readStamp, IniDocument::empty(), true);
+    const qsizetype cost = costOf(bytes);
+    if (cost > MaxCachedCost) {
+        remember(c, path, nativePath, readStamp, IniDocument::empty(), 0, true);
         return Snapshot{IniDocument::empty(), false};
     }
 
@@ -140,7 +140,7 @@ Snapshot load(const QString &path)
     // the parsed copy is still right.
     const QSharedPointer<const IniDocument> document =
         previous && previous->bytes() == bytes ? previous : IniDocument::parse(bytes);
-    remember(c, path, nativePath, readStamp, document);
+    remember(c, path, nativePath, readStamp, document, cost);
     return Snapshot{document, true};
 }
 
@@ -149,7 +149,7 @@ void store(const QString &path, const ZConfigFile::Stamp &stamp,
 {
     Cache &c = cache();
     QMutexLocker lock(&c.mutex);
-    remember(c, path, QFile::encodeName(path), stamp, document);
+    remember(c, path, QFile::encodeName(path), stamp, document, costOf(document->bytes()));
 }
 
 void clear()
