@@ -3,6 +3,8 @@
 // What the fuzz targets share: a failed check is a finding, and each process
 // has a scratch folder of its own.
 
+#include "platform/files/BoundedRead.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -44,14 +46,7 @@ inline void putFile(const QString &path, QByteArrayView bytes)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     check(fd >= 0, "scratch file");
-    const char *data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        check(n > 0, "scratch write");
-        data += n;
-        left -= n;
-    }
+    check(BoundedRead::writeAll(fd, bytes.data(), bytes.size()), "scratch write");
     ::close(fd);
 }
 
