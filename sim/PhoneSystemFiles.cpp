@@ -53,6 +53,11 @@ QByteArray PhoneSystemFiles::meminfo(qint64 seconds, std::optional<qint64> memFr
     const qint64 free = memFreeKb ? *memFreeKb : swing(4300, 900, seconds, 97);
     const qint64 cached = memFreeKb ? 0 : swing(14800, 400, seconds, 131);
     const qint64 swapFree = swing(12100, 300, seconds, 173);
+    return meminfo(free, cached, swapFree);
+}
+
+QByteArray PhoneSystemFiles::meminfo(qint64 free, qint64 cached, qint64 swapFree)
+{
     return line("MemTotal:", MemTotal) + line("MemFree:", free) + line("Buffers:", 212)
         + line("Cached:", cached) + line("SwapCached:", 0) + line("Active:", 21344)
         + line("Inactive:", 9876) + line("HighTotal:", 0) + line("HighFree:", 0)
@@ -72,8 +77,13 @@ QByteArray PhoneSystemFiles::operatingPoint(qint64 seconds, std::optional<qint64
 bool PhoneSystemFiles::write(qint64 seconds)
 {
     using State = SimulatedPhone::State;
-    const bool memory = ZConfigFile::writePhoneFile(MeminfoFile, meminfo(seconds, stateFigure(State::MemFree)));
-    const bool speed = ZConfigFile::writePhoneFile(OperatingPointFile,
-                                      operatingPoint(seconds, stateFigure(State::CpuSpeed)));
+    return write(meminfo(seconds, stateFigure(State::MemFree)),
+                 operatingPoint(seconds, stateFigure(State::CpuSpeed)));
+}
+
+bool PhoneSystemFiles::write(const QByteArray &meminfoText, const QByteArray &operatingPointText)
+{
+    const bool memory = ZConfigFile::writePhoneFile(MeminfoFile, meminfoText);
+    const bool speed = ZConfigFile::writePhoneFile(OperatingPointFile, operatingPointText);
     return memory && speed;
 }

@@ -26,10 +26,14 @@ public:
     // given, or the moving ones where none is given.
     static QByteArray meminfo(qint64 seconds, std::optional<qint64> memFreeKb);
     static QByteArray operatingPoint(qint64 seconds, std::optional<qint64> speedMhz);
+    // The memory report with these figures in the lines the desktop reads.
+    static QByteArray meminfo(qint64 memFreeKb, qint64 cachedKb, qint64 swapFreeKb);
 
     // Writes both files under the phone root for that moment, as the phone's
     // state has them. False when one could not be written.
     static bool write(qint64 seconds);
+    // Writes both files with these texts.
+    static bool write(const QByteArray &meminfoText, const QByteArray &operatingPointText);
 
 private:
     const Clock &m_clock;

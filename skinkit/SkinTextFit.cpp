@@ -7,6 +7,7 @@
 #include "platform/widgets/PhoneKeys.h"
 #include "platform/widgets/ZLabel.h"
 #include "settings/Settings.h"
+#include "sim/PhoneSystemFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,12 +21,12 @@ namespace SkinTextFit {
 
 namespace {
 
-// The processor's operating point with four-digit figures, and memory
-// reports whose figures make the widest sizes: the longest megabytes
-// ("1023.99 Mb") and eight-digit fields in every line read.
-const QByteArray WideOperatingPoint("9999 MHz\n");
+// Memory reports whose figures make the widest sizes: the longest megabytes
+// ("1023.99 Mb") and eight-digit fields in every line read; a four-digit
+// processor speed.
 constexpr qint64 WideMegabytes = 1048565;
 constexpr qint64 EightDigits = 99999999;
+constexpr qint64 WideMhz = 9999;
 
 // A note line with letters above and below the line.
 const QString NoteLine = QStringLiteral("Pick up keys, 9:30");
@@ -34,32 +35,6 @@ const QString LongTitle =
     QStringLiteral("Lumen Drift - Tidal Lines - 01 First Light (Extended Harbour Mix)");
 // While Rockbox's channel is registered, the music key shows its track.
 const QByteArray RockboxChannel("EZX/Application/rockboxui.portrait");
-
-QString meminfo(qint64 memFree, qint64 cached, qint64 swapFree)
-{
-    // Read by position: lines 2 and 4 are the memory, line 13 the swap.
-    const qint64 values[13] = {memFree + cached, memFree, 0, cached, 0, 0, 0, 0, 0, 0, 0,
-                               swapFree, swapFree};
-    const char *names[13] = {"MemTotal",  "MemFree",  "Buffers",  "Cached",  "SwapCached",
-                             "Active",    "Inactive", "HighTotal", "HighFree", "LowTotal",
-                             "LowFree",   "SwapTotal", "SwapFree"};
-    QString text;
-    for (int n = 0; n < 13; ++n)
-        text += QStringLiteral("%1 %2 kB\n").arg(QLatin1String(names[n]) + QLatin1Char(':'), -14)
-                    .arg(values[n], 9);
-    return text;
-}
-
-// Replaces a phone file (the demo phone's memory report may be a link to the
-// host's: the link goes, the host's file is never written).
-bool putPhoneFile(const QString &phonePath, const QByteArray &bytes)
-{
-    const QString path = PhoneRoot::path(phonePath);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile::remove(path);
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The part of the label that can be seen: its rectangle cut by every widget
 // it lies in, the window being the screen; in the label's coordinates.
@@ -135,10 +110,9 @@ private:
         std::array<int, 3> widths{-1, -1, -1};
         const qint64 reports[][3] = {{WideMegabytes, 0, WideMegabytes},
                                      {EightDigits, EightDigits, EightDigits}};
-        putPhoneFile(QStringLiteral("/sys/mpm/op"), WideOperatingPoint);
         for (const auto &report : reports) {
-            putPhoneFile(QStringLiteral("/proc/meminfo"),
-                         meminfo(report[0], report[1], report[2]).toLatin1());
+            PhoneSystemFiles::write(PhoneSystemFiles::meminfo(report[0], report[1], report[2]),
+                                    PhoneSystemFiles::operatingPoint(0, WideMhz));
             m_desktop.SystemInfo();
             for (int n = 0; n < 3; ++n) {
                 const int width = uncutRect(m_w.sysInfoLabels[n]).width();
