@@ -4,7 +4,6 @@
 #include "platform/application/ZApplication.h"
 #include "platform/phone/Clock.h"
 #include "platform/phone/SimulatedPhone.h"
-#include "platform/store/ZConfig.h"
 #include "settings/Settings.h"
 #include "sim/QuitOnSignals.h"
 #include "skinkit/SkinStage.h"
@@ -117,8 +116,7 @@ private:
             return;
         }
         if (!m_options.bar.isEmpty())
-            ZConfig(m_stage.skinSettings())
-                .writeEntry(Skin::Screen::Icons.group, Skin::Screen::Icons.key, m_options.bar);
+            m_stage.setBar(m_options.bar);
         // The new desktop first: the window must never be the last one closed.
         std::unique_ptr<ScreenX> next = m_stage.desktop(m_app, m_phone, *m_clock);
         if (m_desktop)

@@ -5,7 +5,6 @@
 #include "platform/bus/QCopChannel.h"
 #include "platform/phone/Clock.h"
 #include "platform/phone/SimulatedPhone.h"
-#include "platform/store/ZConfig.h"
 #include "settings/Settings.h"
 #include "skinkit/SkinKeys.h"
 #include "skinkit/SkinStage.h"
@@ -171,9 +170,7 @@ bool write(const Options &options, const QString &programDir, ZApplication &app,
         options.moments.isEmpty() ? defaultMoments() : options.moments;
     QStringList bars = options.bars;
     if (bars.isEmpty())
-        bars << ZConfig(stage.skinSettings(), false)
-                    .readEntry(Skin::Screen::Icons.group, Skin::Screen::Icons.key,
-                               Skin::Screen::Icons.fallback);
+        bars << stage.bar();
 
     QList<Frame> frames;
     {
@@ -182,10 +179,8 @@ bool write(const Options &options, const QString &programDir, ZApplication &app,
         // One row (or more, after MaxColumns moments) per bar position.
         const int rowsPerBar = (int(moments.size()) + MaxColumns - 1) / MaxColumns;
         for (int b = 0; b < bars.size(); ++b) {
-            if (!options.bars.isEmpty()) {
-                ZConfig skin(stage.skinSettings());
-                skin.writeEntry(Skin::Screen::Icons.group, Skin::Screen::Icons.key, bars[b]);
-            }
+            if (!options.bars.isEmpty())
+                stage.setBar(bars[b]);
             for (int m = 0; m < moments.size(); ++m) {
                 frames.append({renderFrame(stage, app, moments[m]), frameLabel(moments[m], bars[b]),
                                m % MaxColumns, b * rowsPerBar + m / MaxColumns});

@@ -88,6 +88,17 @@ QString SkinStage::skinSettings() const
     return Settings::skinDir(m_appDir, StageSkin) + AppFile::SkinSettings;
 }
 
+QString SkinStage::bar() const
+{
+    return ZConfig(skinSettings(), false)
+        .readEntry(Skin::Screen::Icons.group, Skin::Screen::Icons.key, Skin::Screen::Icons.fallback);
+}
+
+void SkinStage::setBar(const QString &bar) const
+{
+    ZConfig(skinSettings()).writeEntry(Skin::Screen::Icons.group, Skin::Screen::Icons.key, bar);
+}
+
 bool SkinStage::makePhone(QString *error) const
 {
     if (!SimRoot::copyTree(m_demoPhone, m_root, error))

@@ -26,10 +26,12 @@ public:
     // Places the skin again, after its files changed.
     bool placeSkin(QString *error) const;
 
-    QString appDir() const { return m_appDir; }
     QString phoneRoot() const { return m_root; }
     // The settings.cfg the desktop reads, a copy of the skin's.
     QString skinSettings() const;
+    // The icon bar's position in that copy ("Up", "Down", "Left", "Right").
+    QString bar() const;
+    void setBar(const QString &bar) const;
 
     // A desktop on the stage; only while a Use is alive.
     std::unique_ptr<ScreenX> desktop(ZApplication &app, PhoneServices &phone,
