@@ -198,7 +198,6 @@ void MyMenu::CargarProgramas()
             m_cellActions[c].clear();
             m_cellFiles[c] = Settings::placeholderPicture(context().appDir);
         }
-        m_cellPixmaps[c] = cellPicture(k, k == m_state.selectedCell ? SelectedCellSize : CellSize);
     }
     const QSize arrow(ArrowSize, ArrowSize);
     const QPixmap noArrow = PictureCache::loadScaled(iconFile(BlankArrow), arrow);
@@ -221,13 +220,12 @@ void MyMenu::RecargarIconos()
         const int cellIconSize = selected ? SelectedCellSize : CellSize;
         if (selected)
             name = m_cellNames[c];
-        m_cellPixmaps[c] = cellPicture(k, cellIconSize);
         const int x = x0 + CellStep * (k - 1);
         if (selected)
             m_menuPanel->moveChild(m_cellImages[c], x - 2, m_rowTop - 4);
         else
             m_menuPanel->moveChild(m_cellImages[c], x, m_rowTop);
-        showPicture(m_cellImages[c], m_cellPixmaps[c]);
+        showPicture(m_cellImages[c], cellPicture(k, cellIconSize));
     }
     showPicture(m_menuArrowImages[1], m_menuArrowPixmaps[1]);
     m_menuPanel->moveChild(m_menuArrowImages[1], 6, m_rowTop + 6);

@@ -74,7 +74,6 @@ private:
     std::array<QString, MenuState::Cells + 1> m_cellNames;
     std::array<QString, MenuState::Cells + 1> m_cellIds;
     std::array<QString, MenuState::Cells + 1> m_cellActions;
-    std::array<QPixmap, MenuState::Cells + 1> m_cellPixmaps;
     std::array<QString, MenuState::Cells + 1> m_cellFiles;
     std::array<QPixmap, 3> m_menuArrowPixmaps;
 
