@@ -9,6 +9,7 @@
 #include "settings/SettingsKeys.h"
 #include "sim/Console.h"
 #include "sim/Control.h"
+#include "sim/HeldKeys.h"
 #include "sim/KeyNames.h"
 #include "sim/PhoneStatusSource.h"
 #include "sim/PhoneWindows.h"
@@ -28,10 +29,6 @@ namespace {
 const QByteArray SystemChannel = "EZX/System";
 const QString MusicFolder = QStringLiteral("/mmc/mmca1/Music/");
 
-// A held key button: the first repeat after this long, then one per interval,
-// as a PC keyboard repeats.
-constexpr int RepeatDelayMs = 500;
-constexpr int RepeatIntervalMs = 100;
 
 QString profileName(int style)
 {
@@ -85,9 +82,9 @@ SimPanel::SimPanel(PhoneWindows &windows, PhoneStatusSource &status, QWidget *pa
     });
     connect(&status, &PhoneStatusSource::changed, this, &SimPanel::showState);
 
-    m_repeat.setInterval(RepeatIntervalMs);
+    // A held key button repeats as a held keyboard key does.
     connect(&m_repeat, &QTimer::timeout, this, [this] {
-        m_repeat.setInterval(RepeatIntervalMs);
+        m_repeat.setInterval(HeldKeys::RepeatIntervalMs);
         pressKey(m_heldKey, true, true);
     });
 
@@ -280,7 +277,7 @@ QToolButton *SimPanel::keyButton(const QString &keyName, const QString &text)
     connect(b, &QToolButton::pressed, this, [this, code] {
         pressKey(code, true, false);
         m_heldKey = code;
-        m_repeat.start(RepeatDelayMs);
+        m_repeat.start(HeldKeys::RepeatDelayMs);
     });
     connect(b, &QToolButton::released, this, [this, code] {
         m_repeat.stop();

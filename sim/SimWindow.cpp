@@ -102,12 +102,15 @@ void SimWindow::savePicture()
 
 // A modifier pressed alone is no phone key: Ctrl on its way to Ctrl+S must not
 // wake a dark display before the picture is taken. The key arrives already in
-// the phone's numbering.
+// the phone's numbering; a modifier the phone cannot number (AltGr) arrives
+// as Unknown like any other such key, and goes to the phone as before.
 static bool isModifierKey(int key)
 {
+    if (key == PhoneKey::Unknown)
+        return false;
     for (const int host : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt, Qt::Key_AltGr, Qt::Key_Meta,
                            Qt::Key_Super_L, Qt::Key_Super_R, Qt::Key_CapsLock, Qt::Key_NumLock}) {
-        if (key == host || key == PhoneKey::fromHost(host))
+        if (key == PhoneKey::fromHost(host))
             return true;
     }
     return false;
@@ -147,9 +150,7 @@ bool SimWindow::eventFilter(QObject *object, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     if (windowKey(key))
         return true;
-    m_windows.postKey(new QKeyEvent(type, key->key(), key->modifiers(), key->nativeScanCode(),
-                                    key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
-                                    key->isAutoRepeat(), quint16(key->count())));
+    m_windows.postKey(key->clone());
     return true;
 }
 
