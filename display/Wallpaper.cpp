@@ -30,6 +30,10 @@ constexpr int NotepadIconSize = 20;
 // Far beyond a phone's animated wallpaper.
 constexpr qint64 MaxAnimationBytes = 16 * 1024 * 1024;
 
+// How long the screen waits for a picture still decoding on the other core: a
+// frame's time. A photo that takes longer goes on when it is decoded.
+constexpr int PictureWaitMs = 16;
+
 QString phonePicture(const QString &phonePath)
 {
     return phonePath.isEmpty() ? QString() : PhoneRoot::path(phonePath);
@@ -251,8 +255,8 @@ void Wallpaper::reload()
         }
         return;
     }
-    compose(p);
-    m_composedFrom = inputs;
+    // Composed without a picture still decoding: again, whole, once it is decoded.
+    m_composedFrom = compose(p) ? inputs : QStringList();
 }
 
 QPixmap Wallpaper::canvasFor(const QString &background) const
@@ -268,17 +272,25 @@ QPixmap Wallpaper::canvasFor(const QString &background) const
     return canvas;
 }
 
-void Wallpaper::compose(const Plan &p)
+bool Wallpaper::compose(const Plan &p)
 {
     ZKbMainWidget *desktop = m_widgets.desktop;
-    const bool layered = p.mode == Am::WalltypeClock || p.compose;
+    const auto decoded = [&](const QString &path, PictureFit fit) {
+        return pictureDecoded(path, fit, ZMainWidget::ScreenSize, PictureWaitMs, desktop,
+                              [this] { reload(); });
+    };
+    const bool backgroundDecoded = decoded(p.background, PictureFit::Cover);
+    const bool skinDecoded =
+        p.mode != Am::WalltypeClock || decoded(p.skinPicture, PictureFit::TopLeft);
+    const QString background = backgroundDecoded ? p.background : QString();
+    const bool layered = p.mode == Am::WalltypeClock || p.compose || !backgroundDecoded;
     // Decoded at the screen's size, as the platform would fit it: the layers
     // go at screen positions, and a photo costs no more than the screen.
-    QPixmap picture = layered ? canvasFor(p.background)
-                              : PictureCache::load(p.background, PictureFit::Cover,
+    QPixmap picture = layered ? canvasFor(background)
+                              : PictureCache::load(background, PictureFit::Cover,
                                                    ZMainWidget::ScreenSize);
 
-    if (p.mode == Am::WalltypeClock) {
+    if (p.mode == Am::WalltypeClock && skinDecoded) {
         // Drawn at (0, 0): only what falls on the screen is decoded.
         const QPixmap skinPicture =
             PictureCache::load(p.skinPicture, PictureFit::TopLeft, ZMainWidget::ScreenSize);
@@ -335,6 +347,7 @@ void Wallpaper::compose(const Plan &p)
     m_state.wallPixmap = picture;
     desktop->setScreenFSBA(picture, 100, 5);
     redrawDesktop();
+    return backgroundDecoded && skinDecoded;
 }
 
 void Wallpaper::showAnimation(const QString &path)

@@ -48,7 +48,7 @@ private:
     void choosePictures(Plan &plan, const ZConfig &settings, std::unique_ptr<ZConfig> &skin,
                         const QString &skinDir, const std::function<QString()> &themeWallpaper) const;
     QString skinDir(const ZConfig &settings) const;
-    void compose(const Plan &plan);
+    bool compose(const Plan &plan); // false: without a picture still decoding
     void showAnimation(const QString &path);
     void redrawDesktop();
     QPixmap canvasFor(const QString &background) const;

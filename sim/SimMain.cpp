@@ -3,6 +3,7 @@
 #include "platform/phone/Clock.h"
 #include "platform/application/Installation.h"
 #include "platform/files/PhoneRoot.h"
+#include "platform/files/PictureFile.h"
 #include "platform/phone/ShellRunner.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/application/ZApplication.h"
@@ -239,12 +240,18 @@ int main(int argc, char **argv)
                          [](const QString &key) { consoleLine(QStringLiteral("key: ") + key); });
         QObject::connect(script, &KeyScript::finished, afterKeys);
     }
-    QTimer::singleShot(SettleMs, desktop, [&] {
+    const auto ready = [&] {
         consoleLine(QStringLiteral("Ready"));
         if (script)
             script->start();
         else
             afterKeys();
+    };
+    // Keys and pictures see the settled screen, with the photos it was still
+    // decoding: the desktop is told of each through the event loop, before this.
+    QTimer::singleShot(SettleMs, desktop, [&] {
+        waitForPictures();
+        QMetaObject::invokeMethod(desktop, ready, Qt::QueuedConnection);
     });
 
     // Closing the window: the dump still sees the screen as it was.

@@ -6,7 +6,8 @@
 #    (median of RUNS each);
 #  - start-up to the first frame with the 48 MP wallpaper / with the theme's
 #    (median of the per-pair ratios of RUNS pairs, each pair run back to back),
-#    on both cores and on one;
+#    on both cores and on one; and to the frame with every picture on screen
+#    (the photo still decoding on the other core comes after the first frame);
 #  - the same two on a restart, when the photo fitted at the last start is
 #    kept beside the settings (the first figures remove it before each run);
 #  - one Right press in the main menu, and on the icon bar, with every menu
@@ -87,24 +88,28 @@ mp48_kept_kb=$(peak "$mp48_root" kept)
 
 # --- first frame ------------------------------------------------------------
 
-# frames [kept] [PREFIX...]: median of the pairs' ratios, a first start
-# with the photo unless kept, run as PREFIX bench_startup ...
+# frames [kept] [PREFIX...]: medians of the pairs' ratios, first frame and
+# every picture on screen, a first start with the photo unless kept, run as
+# PREFIX bench_startup ...
 frames() {
   local i a b keep="$1"
   shift
   for ((i = 0; i < runs; i++)); do
     [ -n "$keep" ] || rm -f "$mp48_root$kept"
-    a=$("$@" "$build/bench_startup" desktop "$theme_root" 2>/dev/null | awk '{ print $2 }')
-    b=$("$@" "$build/bench_startup" desktop "$mp48_root" 2>/dev/null | awk '{ print $2 }')
-    ratio "$b" "$a"
-    echo
-  done | median
+    a=$("$@" "$build/bench_startup" desktop "$theme_root" 2>/dev/null)
+    b=$("$@" "$build/bench_startup" desktop "$mp48_root" 2>/dev/null)
+    printf '%s\n' "$(ratio "$(field first_frame_us "$b")" "$(field first_frame_us "$a")") $(
+      ratio "$(field pictures_us "$b")" "$(field pictures_us "$a")")"
+  done >"$work/frames"
+  echo "$(awk '{ print $1 }' "$work/frames" | median) $(awk '{ print $2 }' "$work/frames" | median)"
 }
-frame=$(frames "")
-frame_one=$(frames "" taskset -c 0)
+# field NAME LINE: the number after NAME in bench_startup's line
+field() { awk -v name="$1" '{ for (i = 1; i < NF; i++) if ($i == name) print $(i + 1) }' <<<"$2"; }
+read -r frame frame_pictures < <(frames "")
+read -r frame_one frame_pictures_one < <(frames "" taskset -c 0)
 restart "$mp48_root"
-frame_kept=$(frames kept)
-frame_kept_one=$(frames kept taskset -c 0)
+read -r frame_kept _ < <(frames kept)
+read -r frame_kept_one _ < <(frames kept taskset -c 0)
 
 # --- key presses over huge icons -------------------------------------------
 
@@ -141,6 +146,9 @@ two() { awk -v v="$1" 'BEGIN { printf "%.2f", v }'; }
 printf '%-62s %-30s %s\n' "first frame, 48 MP JPEG / theme wallpaper (median of pairs)" \
   "$(two "$frame")" "<= 2"
 printf '%-62s %-30s %s\n' "  the same on one core" "$(two "$frame_one")" "<= 2"
+printf '%-62s %-30s %s\n' "photo on screen, 48 MP JPEG / theme wallpaper (median of pairs)" \
+  "$(two "$frame_pictures")" "-"
+printf '%-62s %-30s %s\n' "  the same on one core" "$(two "$frame_pictures_one")" "-"
 printf '%-62s %-30s %s\n' "restart, first frame, 48 MP JPEG / theme wallpaper" \
   "$(two "$frame_kept")" "<= 2"
 printf '%-62s %-30s %s\n' "  the same on one core" "$(two "$frame_kept_one")" "<= 2"

@@ -14,6 +14,7 @@
 #include "app/ScreenX.h"
 #include "platform/phone/Clock.h"
 #include "platform/files/PhoneRoot.h"
+#include "platform/files/PictureFile.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/application/ZApplication.h"
 #include "sim/SimRoot.h"
@@ -38,13 +39,23 @@ class FirstPaint : public QObject
 {
 public:
     qint64 micros = -1;
+    qint64 pictureMicros = -1; // every picture of the start on screen
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && !m_started) {
             m_started = true;
-            QTimer::singleShot(0, this, [this] { micros = sinceMain.nsecsElapsed() / 1000; });
+            QTimer::singleShot(0, this, [this] {
+                micros = sinceMain.nsecsElapsed() / 1000;
+                // A photo still decoding is composed by a queued call once
+                // decoded, and painted in the pass after it.
+                waitForPictures();
+                QTimer::singleShot(0, this, [this] {
+                    QTimer::singleShot(0, this,
+                                       [this] { pictureMicros = sinceMain.nsecsElapsed() / 1000; });
+                });
+            });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -140,7 +151,8 @@ int main(int argc, char **argv)
     }
 
     QTimer::singleShot(1000, &app, [&] {
-        std::printf("first_frame_us %lld private_kb %lld\n", firstPaint.micros, privateKb());
+        std::printf("first_frame_us %lld private_kb %lld pictures_us %lld\n", firstPaint.micros,
+                    privateKb(), firstPaint.pictureMicros);
         app.quit();
     });
     return app.exec();

@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
+#include <QPointer>
 
+#include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <optional>
@@ -216,17 +219,37 @@ Decoded decodeFile(const QString &hostPath, PictureFit fit, const QSize &size,
 
 QMutex prefetchLock;
 
-std::map<QString, std::future<Decoded>> &prefetched()
+// One who waits for a prefetched picture: told on its own thread, if still there.
+struct Waiter
 {
-    static std::map<QString, std::future<Decoded>> pending;
+    QPointer<QObject> receiver;
+    std::function<void()> ready;
+};
+
+struct Prefetch
+{
+    std::shared_future<Decoded> result;
+    std::vector<Waiter> waiting; // until the result is there
+};
+
+std::map<QString, Prefetch> &prefetched()
+{
+    static std::map<QString, Prefetch> pending;
     return pending;
 }
 
-// Prefetches still at work (keeping what they decoded): the application
-// waits for them as it ends, while everything they use is still there.
-std::vector<std::future<void>> &working()
+// A prefetch at work: told once those waiting for its picture are told, done
+// once it has also kept it. The application waits for them as it ends, while
+// everything they use is still there.
+struct Job
 {
-    static std::vector<std::future<void>> jobs;
+    std::shared_future<void> told;
+    std::shared_future<void> done;
+};
+
+std::vector<Job> &working()
+{
+    static std::vector<Job> jobs;
     static const bool waited = [] {
         qAddPostRoutine([] { working().clear(); });
         return true;
@@ -235,16 +258,42 @@ std::vector<std::future<void>> &working()
     return jobs;
 }
 
+bool isReady(const std::shared_future<Decoded> &result)
+{
+    return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// Tells those waiting for the picture under key that it is decoded.
+void announce(const QString &key)
+{
+    std::vector<Waiter> waiting;
+    {
+        QMutexLocker locker(&prefetchLock);
+        const auto it = prefetched().find(key);
+        if (it != prefetched().end())
+            waiting.swap(it->second.waiting);
+    }
+    for (Waiter &w : waiting) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [w = std::move(w)] {
+                if (w.receiver)
+                    w.ready();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 // The prefetched decoding of the picture, waited for, if there is one.
 std::optional<Decoded> takePrefetched(const QString &key)
 {
-    std::future<Decoded> result;
+    std::shared_future<Decoded> result;
     {
         QMutexLocker locker(&prefetchLock);
         const auto it = prefetched().find(key);
         if (it == prefetched().end())
             return std::nullopt;
-        result = std::move(it->second);
+        result = it->second.result;
         prefetched().erase(it);
     }
     return result.get();
@@ -261,16 +310,54 @@ void prefetchPicture(const QString &hostPath, PictureFit fit, const QSize &size,
     if (hostPath.isEmpty() || prefetched().count(key))
         return;
     auto promise = std::make_shared<std::promise<Decoded>>();
-    std::future<Decoded> result = promise->get_future();
-    std::future<void> job = std::async(std::launch::async, [=] {
-        const Decoded d = decodeFile(hostPath, fit, size, keptFile);
-        promise->set_value(d);
-        // Written after the picture is handed over: the screen does not wait for it.
-        if (!d.keptKey.isEmpty())
-            writeKept(keptFile, d.keptKey, d.image);
-    });
-    prefetched()[key] = std::move(result);
+    auto told = std::make_shared<std::promise<void>>();
+    prefetched()[key].result = promise->get_future().share();
+    Job job;
+    job.told = told->get_future().share();
+    job.done = std::async(std::launch::async, [=] {
+                   const Decoded d = decodeFile(hostPath, fit, size, keptFile);
+                   promise->set_value(d);
+                   announce(key);
+                   told->set_value();
+                   // Written after the picture is handed over: the screen does not wait for it.
+                   if (!d.keptKey.isEmpty())
+                       writeKept(keptFile, d.keptKey, d.image);
+               }).share();
     working().push_back(std::move(job));
+}
+
+bool pictureDecoded(const QString &hostPath, PictureFit fit, const QSize &size, int waitMs,
+                    QObject *receiver, std::function<void()> ready)
+{
+    const QString key = pictureKey(hostPath, fit, size);
+    std::shared_future<Decoded> result;
+    {
+        QMutexLocker locker(&prefetchLock);
+        const auto it = prefetched().find(key);
+        if (it == prefetched().end())
+            return true;
+        result = it->second.result;
+    }
+    if (result.wait_for(std::chrono::milliseconds(waitMs)) == std::future_status::ready)
+        return true;
+    QMutexLocker locker(&prefetchLock);
+    const auto it = prefetched().find(key);
+    // The decoder hands its result over before it looks for those waiting.
+    if (it == prefetched().end() || isReady(it->second.result))
+        return true;
+    it->second.waiting.push_back({receiver, std::move(ready)});
+    return false;
+}
+
+void waitForPictures()
+{
+    std::vector<Job> jobs;
+    {
+        QMutexLocker locker(&prefetchLock);
+        jobs = working();
+    }
+    for (const Job &job : jobs)
+        job.told.wait();
 }
 
 QImage decodePicture(const QString &hostPath, PictureFit fit, const QSize &size)

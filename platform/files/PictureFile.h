@@ -5,6 +5,10 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 // How a picture is fitted to the place it is shown in while it is decoded.
 enum class PictureFit {
     Natural, // as it is
@@ -42,6 +46,17 @@ QImage decodePicture(const QString &hostPath, PictureFit fit = PictureFit::Natur
 // the picture changes.
 void prefetchPicture(const QString &hostPath, PictureFit fit, const QSize &size,
                      const QString &keptFile = QString());
+
+// Whether the picture prefetched for these arguments is decoded, waiting up to
+// waitMs for it; true too when none was prefetched (decodePicture() decodes it
+// then). When false, ready runs on the application's thread once it is, unless
+// receiver is gone by then: a photo still decoding need not hold up the screen.
+bool pictureDecoded(const QString &hostPath, PictureFit fit, const QSize &size, int waitMs,
+                    QObject *receiver, std::function<void()> ready);
+
+// Waits until every picture prefetched so far is decoded. Those waiting through
+// pictureDecoded() are told by the event loop after this.
+void waitForPictures();
 
 QPixmap readPictureFile(const QString &hostPath, PictureFit fit = PictureFit::Natural,
                         const QSize &size = QSize());

@@ -3,6 +3,7 @@
 #include "app/ScreenX.h"
 #include "platform/phone/Clock.h"
 #include "platform/files/PhoneRoot.h"
+#include "platform/files/PictureFile.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/application/ZApplication.h"
 #include "platform/store/ZConfig.h"
@@ -73,6 +74,9 @@ public:
     {
         desktop = std::make_unique<ScreenX>(appDir() + "lumora",
                                             *static_cast<ZApplication *>(qApp), phone, clock);
+        // A photo still decoding goes on the screen through the event loop.
+        waitForPictures();
+        QCoreApplication::sendPostedEvents();
         // The window becomes active (and the desktop focused) a moment later.
         // Without that, every check of focus-dependent behaviour is void.
         if (!QTest::qWaitForWindowActive(desktop.get()) || !desktop->hasFocus())

@@ -1,6 +1,7 @@
 #include "DesktopFixture.h"
 #include "Journey.h"
 #include "TestBus.h"
+#include "TestPictures.h"
 
 #include "dialogs/MyBaseDlg.h"
 #include "dialogs/MyMenu.h"
@@ -128,6 +129,7 @@ private slots:
 
     void languageFallsBackToEnglish();
     void settingsRestoredFromBackup();
+    void photoDecodingAtStartComesOnScreen();
     void startsWithoutSettingsOrBackup();
     void listenersOnlyForRegisteredChannels();
     void windowServerOnlyWithMarker_data();
@@ -434,6 +436,21 @@ void TestDesktop::settingsRestoredFromBackup()
     const ScreenX &desktop = f.start();
     QCOMPARE(desktop.layoutState().barPosition, QString("Down"));
     QCOMPARE(ZConfig(f.settingsPath()).readEntry("PROGRAMS", "Program1"), QString("Phone"));
+}
+
+// A camera photo as wallpaper decodes on the other core while the desktop
+// starts; the desktop does not wait for it, and shows it once decoded.
+void TestDesktop::photoDecodingAtStartComesOnScreen()
+{
+    DesktopFixture f;
+    const QString photo = f.root.path() + "/mmc/mmca1/camera.jpg";
+    QVERIFY(QDir().mkpath(QFileInfo(photo).path()));
+    QVERIFY(TestPictures::noisyFramed(QSize(4000, 4000), QRect(500, 0, 3000, 4000)).save(photo));
+    f.am("Walltype", "Wallchanger");
+    f.am("Wall", "/mmc/mmca1/camera.jpg");
+    ScreenX &desktop = f.start();
+    const QString problem = TestPictures::keptPartProblem(desktop.getScreenFSBA().toImage());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestDesktop::startsWithoutSettingsOrBackup()

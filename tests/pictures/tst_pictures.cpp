@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 const QSize Screen(240, 320);
@@ -34,6 +36,7 @@ private slots:
     void prefetchedAsDecodedHere();
     void prefetchOfAReplacedFile();
     void photoKeptForTheNextStart();
+    void photoStillDecodingIsAnnounced();
 
 private:
     QTemporaryDir m_dir;
@@ -285,6 +288,39 @@ void TestPictureFiles::photoKeptForTheNextStart()
     QCOMPARE(atStart(), first);
     QTRY_VERIFY(QImageReader(kept).text(QStringLiteral("Source")) != source);
     QCOMPARE(QImage(kept).convertToFormat(first.format()), first);
+}
+
+// One who cannot wait for a photo decoding on the other core is told when it
+// is decoded, through the event loop, unless gone by then; the photo is then
+// taken as decoded.
+void TestPictureFiles::photoStillDecodingIsAnnounced()
+{
+    const QString path = m_dir.filePath("camera.jpg");
+    const QRect kept(500, 0, 3000, 4000);
+    QVERIFY(TestPictures::noisyFramed(QSize(4000, 4000), kept).save(path));
+    const SettledFiles settled;
+    const QImage here = decodePicture(path, PictureFit::Cover, Screen);
+    const auto nobody = [] { QFAIL("told without waiting"); };
+    QVERIFY(pictureDecoded(path, PictureFit::Cover, Screen, 0, nullptr, nobody));
+
+    // Two wait for the same photo at once; one is gone before it is decoded.
+    prefetchPicture(path, PictureFit::Cover, Screen);
+    QObject waiting;
+    auto gone = std::make_unique<QObject>();
+    int told = 0;
+    int toldGone = 0;
+    QVERIFY(!pictureDecoded(path, PictureFit::Cover, Screen, 0, &waiting, [&] { ++told; }));
+    QVERIFY(!pictureDecoded(path, PictureFit::Cover, Screen, 0, gone.get(), [&] { ++toldGone; }));
+    gone.reset();
+    waitForPictures();
+    QCOMPARE(told, 0);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(told, 1);
+    QCOMPARE(toldGone, 0);
+    QVERIFY(pictureDecoded(path, PictureFit::Cover, Screen, 0, &waiting, nobody));
+    QCOMPARE(decodePicture(path, PictureFit::Cover, Screen), here);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(told, 1);
 }
 
 QTEST_MAIN(TestPictureFiles)

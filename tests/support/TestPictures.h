@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QRect>
 #include <QString>
 #include <QTest>
@@ -21,6 +22,30 @@ inline QImage framed(const QSize &size, const QRect &kept)
     QPainter painter(&image);
     painter.fillRect(kept, Qt::green);
     painter.fillRect(QRect(kept.topLeft(), QSize(kept.width(), kept.height() / 2)), Qt::blue);
+    return image;
+}
+
+// The same with noise everywhere, faint in the kept part, as in a photo: saved
+// as a JPEG it is as large, and as slow to decode, as a camera's.
+inline QImage noisyFramed(const QSize &size, const QRect &kept)
+{
+    QImage image = framed(size, kept);
+    QRandomGenerator noise(size.width());
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const quint32 n = noise.generate();
+            if (!kept.contains(x, y)) {
+                line[x] = n | 0xff000000u;
+                continue;
+            }
+            const auto faint = [&](int value, int shift) {
+                return qBound(0, value + int((n >> shift) & 31) - 16, 255);
+            };
+            line[x] = qRgb(faint(qRed(line[x]), 0), faint(qGreen(line[x]), 5),
+                           faint(qBlue(line[x]), 10));
+        }
+    }
     return image;
 }
 
