@@ -14,6 +14,9 @@
 #include <QPointer>
 
 #include <chrono>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <functional>
 #include <future>
 #include <map>
@@ -315,6 +318,7 @@ void prefetchPicture(const QString &hostPath, PictureFit fit, const QSize &size,
     Job job;
     job.told = told->get_future().share();
     job.done = std::async(std::launch::async, [=] {
+                   setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
                    const Decoded d = decodeFile(hostPath, fit, size, keptFile);
                    promise->set_value(d);
                    announce(key);
