@@ -81,6 +81,11 @@ bool PhoneKeypad::handleLocked(QKeyEvent *event)
     if (event->isAutoRepeat())
         return true;
     const QList<int> combination = unlockCombination();
+    // Gone with its prompt: a key pressed in a pocket now and another later
+    // do not unlock.
+    if (m_matched > 0 && m_lastKey.hasExpired(PromptMs))
+        m_matched = 0;
+    m_lastKey.start();
     if (key == combination.at(m_matched))
         ++m_matched;
     else

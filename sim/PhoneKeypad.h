@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -25,6 +26,9 @@ public:
     // have been pressed: "Unlock", then "Press *".
     static QString promptText(int matched);
 
+    // How long a half-typed combination, and the prompt that shows it, last.
+    static constexpr int PromptMs = 5000;
+
     // The application's key hook: true when the phone took the key.
     bool handle(QKeyEvent *event);
 
@@ -40,6 +44,7 @@ private:
     bool handleLocked(QKeyEvent *event);
 
     int m_matched = 0;
+    QElapsedTimer m_lastKey; // of the combination typed so far
     bool m_hinted = false;
     // Keys pressed while locked: their releases are the keylock's too.
     QSet<int> m_held;

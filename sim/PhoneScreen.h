@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/PhoneKeypad.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -8,7 +10,6 @@
 
 #include <QWidget>
 
-class PhoneKeypad;
 class PhonePrograms;
 class PhoneSide;
 class QKeyEvent;
@@ -34,7 +35,7 @@ class PhoneScreen : public QObject
     Q_OBJECT
 public:
     static constexpr int NoticeMs = 3000;
-    static constexpr int PromptMs = 5000;
+    static constexpr int PromptMs = PhoneKeypad::PromptMs;
     // The phone's boxes (prompt, notice, key help) and its call screen.
     static constexpr QRgb BoxColour = 0x202020;
     static constexpr QRgb CallColour = 0x103050;

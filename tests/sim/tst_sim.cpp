@@ -297,6 +297,7 @@ private slots:
     void themeSetupSwitchesTheme();
     void simulatorRunsNothingOnHost();
     void voiceKeyIsOnlyBroadcast();
+    void halfTypedUnlockGoesWithItsPrompt();
     void automaticLockWaitsForUnlockCombination();
     void phoneShowsItsResults_data();
     void phoneShowsItsResults();
@@ -1740,6 +1741,40 @@ void TestSim::voiceKeyIsOnlyBroadcast()
     PhoneRoot::setRoot(QString());
     QCOMPARE(received.size(), 2);
     QCOMPARE(widget.keys.size(), 2);
+}
+
+// The unlock combination is typed while its prompt shows: the first key
+// pressed now and the second after the prompt has gone do not unlock.
+void TestSim::halfTypedUnlockGoesWithItsPrompt()
+{
+    QTemporaryDir dir;
+    PhoneRoot::setRoot(dir.path());
+    PhoneKeypad keypad;
+    auto *app = static_cast<ZApplication *>(qApp);
+    app->setKeyHook([&keypad](QKeyEvent *event) { return keypad.handle(event); });
+    QList<int> prompts;
+    connect(&keypad, &PhoneKeypad::prompted, [&](int matched) { prompts << matched; });
+    KeyCounter widget;
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    const auto locked = [] {
+        return SimulatedPhone::stateNumber(SimulatedPhone::State::KeypadLock) == 1;
+    };
+    SimulatedPhone::setState(SimulatedPhone::State::KeypadLock, QStringLiteral("1"));
+
+    QTest::keyClick(&widget, Qt::Key_F10);
+    QTest::qWait(PhoneKeypad::PromptMs + 300);
+    QTest::keyClick(&widget, Qt::Key_Asterisk);
+    const bool stayedLocked = locked();
+    QTest::keyClick(&widget, Qt::Key_F10);
+    QTest::keyClick(&widget, Qt::Key_Asterisk);
+    const bool unlocked = !locked();
+    app->setKeyHook({});
+    PhoneRoot::setRoot(QString());
+    QVERIFY(stayedLocked);
+    QCOMPARE(prompts, (QList<int>{1, 0, 1}));
+    QVERIFY(unlocked);
+    QVERIFY(widget.keys.isEmpty());
 }
 
 // The slider closed and no key: the desktop's tick starts the keylock program,
