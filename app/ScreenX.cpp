@@ -49,7 +49,7 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
     , m_layoutEngine(m_widgets, m_layout, m_context)
     , m_keyLock(m_lock, m_context)
     , m_wallpaper(m_context, m_widgets, m_layout, m_iconBar, m_wallpaperState,
-                  {[this] { LeerDatos(); }, [this] { readWallClock(); }})
+                  {[this] { LeerDatos(); }, [this] { readWallClock(); }, [this] { AnalogClock(); }})
     , m_wallChanger(m_layout, {[this] { Recargar(); }, [this] { AnalogClock(); }})
     , m_clockText(m_context, m_widgets, m_layout, m_clockState,
                   {[this] { RecargarMenu(); }, [this] { Recargar(); }, [this] { AnalogClock(); },

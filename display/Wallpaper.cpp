@@ -277,7 +277,7 @@ bool Wallpaper::compose(const Plan &p)
     ZKbMainWidget *desktop = m_widgets.desktop;
     const auto decoded = [&](const QString &path, PictureFit fit) {
         return pictureDecoded(path, fit, ZMainWidget::ScreenSize, PictureWaitMs, desktop,
-                              [this] { reload(); });
+                              [this] { showDecodedPicture(); });
     };
     const bool backgroundDecoded = decoded(p.background, PictureFit::Cover);
     const bool skinDecoded =
@@ -348,6 +348,15 @@ bool Wallpaper::compose(const Plan &p)
     desktop->setScreenFSBA(picture, 100, 5);
     redrawDesktop();
     return backgroundDecoded && skinDecoded;
+}
+
+// A picture left out of the last composition is decoded: composed again with
+// it, and the hands drawn over the new composition, as after a slideshow step.
+void Wallpaper::showDecodedPicture()
+{
+    reload();
+    if (m_layout.analogClockOn == 1 && m_hooks.analogClock)
+        m_hooks.analogClock();
 }
 
 void Wallpaper::showAnimation(const QString &path)

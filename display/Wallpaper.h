@@ -26,6 +26,7 @@ public:
     {
         std::function<void()> leerDatos;     // LeerDatos(): refreshes layout.themeWallpaper
         std::function<void()> readWallClock; // readWallClock(), in clock-skin mode
+        std::function<void()> analogClock;   // AnalogClock(): the hands over a new composition
     };
 
     Wallpaper(DesktopContext &context, DesktopWidgets &widgets, LayoutState &layout,
@@ -49,6 +50,7 @@ private:
                         const QString &skinDir, const std::function<QString()> &themeWallpaper) const;
     QString skinDir(const ZConfig &settings) const;
     bool compose(const Plan &plan); // false: without a picture still decoding
+    void showDecodedPicture();
     void showAnimation(const QString &path);
     void redrawDesktop();
     QPixmap canvasFor(const QString &background) const;

@@ -439,18 +439,30 @@ void TestDesktop::settingsRestoredFromBackup()
 }
 
 // A camera photo as wallpaper decodes on the other core while the desktop
-// starts; the desktop does not wait for it, and shows it once decoded.
+// starts; the desktop does not wait for it, and shows it once decoded, with
+// the analogue clock's hands over it.
 void TestDesktop::photoDecodingAtStartComesOnScreen()
 {
     DesktopFixture f;
     const QString photo = f.root.path() + "/mmc/mmca1/camera.jpg";
     QVERIFY(QDir().mkpath(QFileInfo(photo).path()));
     QVERIFY(TestPictures::noisyFramed(QSize(4000, 4000), QRect(500, 0, 3000, 4000)).save(photo));
+    QImage hand(6, 60, QImage::Format_RGB32);
+    hand.fill(Qt::magenta);
+    QVERIFY(hand.save(f.appDir() + "hhand.png") && hand.save(f.appDir() + "mhand.png"));
     f.am("Walltype", "Wallchanger");
     f.am("Wall", "/mmc/mmca1/camera.jpg");
+    f.am("Clock", "Analog");
     ScreenX &desktop = f.start();
-    const QString problem = TestPictures::keptPartProblem(desktop.getScreenFSBA().toImage());
+    const QImage screen = desktop.getScreenFSBA().toImage();
+    const QString problem = TestPictures::keptPartProblem(screen);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    int handPixels = 0;
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x)
+            handPixels += TestPictures::near(screen.pixelColor(x, y), Qt::magenta, 8);
+    }
+    QVERIFY(handPixels > 100);
 }
 
 void TestDesktop::startsWithoutSettingsOrBackup()
