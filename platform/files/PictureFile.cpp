@@ -14,14 +14,15 @@
 #include <QPointer>
 
 #include <chrono>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #include <functional>
 #include <future>
 #include <map>
 #include <optional>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -318,6 +319,7 @@ void prefetchPicture(const QString &hostPath, PictureFit fit, const QSize &size,
     Job job;
     job.told = told->get_future().share();
     job.done = std::async(std::launch::async, [=] {
+                   // On a busy phone the screen's own work comes first.
                    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
                    const Decoded d = decodeFile(hostPath, fit, size, keptFile);
                    promise->set_value(d);
