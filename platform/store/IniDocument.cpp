@@ -1,6 +1,7 @@
 #include "platform/store/IniDocument.h"
 
 #include <QAtomicInteger>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -234,12 +235,16 @@ QStringList IniDocument::keyNames(QByteArrayView group) const
     const int g = groupOf(group);
     if (g < 0)
         return names;
+    // A set, not a search of the list: a group of many keys stays linear.
+    QSet<QByteArrayView> seen;
     for (qint32 s = m_groups.at(g).firstSection; s >= 0; s = m_sections.at(s).nextOfGroup) {
         const Section &section = m_sections.at(s);
         for (qint32 i = section.firstEntry; i < section.endEntry; ++i) {
-            const QString name = QString::fromUtf8(keyOf(m_entries.at(i)));
-            if (!names.contains(name))
-                names.append(name);
+            const QByteArrayView key = keyOf(m_entries.at(i));
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                names.append(QString::fromUtf8(key));
+            }
         }
     }
     return names;
