@@ -148,7 +148,8 @@ private:
     bool readDht(const QByteArray &p);
     bool readDqt(const QByteArray &p);
     bool readScan(const QByteArray &p);
-    void skipApp(int marker, const QByteArray &p);
+    // DHT, DQT, DRI, APPn and others between scans; false on a bad one.
+    bool readTables(int marker, const QByteArray &p);
 
     // Entropy-coded data.
     int entropyByte();
@@ -180,7 +181,8 @@ private:
         return value < (1 << (n - 1)) ? value - (1 << n) + 1 : value;
     }
     int symbol(const Huffman &table);
-    void restart();
+    // False when no restart marker follows: the rest of the scan is lost.
+    bool restart();
 
     void decodeBlock(Component &c, int block, const Huffman &dc, const Huffman &ac);
 
@@ -195,7 +197,6 @@ private:
     int m_scale = 8;
     bool m_jfif = false;
     int m_adobeTransform = -1;
-    bool m_frame = false;
 
     // The scan under way.
     std::vector<Component *> m_scan;
@@ -249,7 +250,7 @@ bool Decoder::readFrame()
     QByteArray p;
     for (;;) {
         const int marker = nextMarker();
-        if (marker < 0 || marker == EOI || marker == SOS || marker == DNL)
+        if (marker < 0 || marker == EOI || marker == SOS)
             return false;
         if (marker >= RST0 && marker <= RST7)
             continue;
@@ -257,25 +258,30 @@ bool Decoder::readFrame()
             return false;
         if (marker == SOF2)
             return readSof(p);
-        if (marker >= SOF0 && marker <= SOF15 && marker != DHT)
-            return false; // baseline, lossless, arithmetic coding: libjpeg's
-        if ((marker == DHT && !readDht(p)) || (marker == DQT && !readDqt(p)))
+        if (!readTables(marker, p))
             return false;
-        if (marker == DRI) {
-            if (p.size() < 2)
-                return false;
-            m_restartInterval = quint8(p[0]) << 8 | quint8(p[1]);
-        }
-        skipApp(marker, p);
     }
 }
 
-void Decoder::skipApp(int marker, const QByteArray &p)
+bool Decoder::readTables(int marker, const QByteArray &p)
 {
+    // Another frame type (baseline, lossless, arithmetic coding) is libjpeg's.
+    if ((marker >= SOF0 && marker <= SOF15 && marker != DHT) || marker == DNL)
+        return false;
+    if (marker == DHT)
+        return readDht(p);
+    if (marker == DQT)
+        return readDqt(p);
+    if (marker == DRI) {
+        if (p.size() < 2)
+            return false;
+        m_restartInterval = quint8(p[0]) << 8 | quint8(p[1]);
+    }
     if (marker == APP0 && p.startsWith(QByteArrayLiteral("JFIF\0")))
         m_jfif = true;
     if (marker == APP14 && p.size() >= 12 && p.startsWith("Adobe"))
         m_adobeTransform = quint8(p[11]);
+    return true;
 }
 
 bool Decoder::readSof(const QByteArray &p)
@@ -310,7 +316,6 @@ bool Decoder::readSof(const QByteArray &p)
     }
     m_mcusWide = (width + 8 * m_maxH - 1) / (8 * m_maxH);
     m_mcusHigh = (height + 8 * m_maxV - 1) / (8 * m_maxV);
-    m_frame = true;
     return true;
 }
 
@@ -399,18 +404,8 @@ bool Decoder::decode(int scale)
             continue;
         if (!segment(p))
             return true;
-        if (marker == SOS) {
-            if (!readScan(p))
-                return false;
-        } else if ((marker >= SOF0 && marker <= SOF15 && marker != DHT) || marker == DNL) {
+        if (marker == SOS ? !readScan(p) : !readTables(marker, p))
             return false;
-        } else if ((marker == DHT && !readDht(p)) || (marker == DQT && !readDqt(p))) {
-            return false;
-        } else if (marker == DRI) {
-            if (p.size() < 2)
-                return false;
-            m_restartInterval = quint8(p[0]) << 8 | quint8(p[1]);
-        }
     }
 }
 
@@ -472,9 +467,11 @@ bool Decoder::readScan(const QByteArray &p)
     m_exhausted = false;
     m_eobRun = 0;
     int unit = 0;
+    // Whether to go on to the next unit: after data that broke off, only
+    // a restart marker takes decoding up again.
     const auto next = [&] {
-        if (m_restartInterval && unit > 0 && unit % m_restartInterval == 0)
-            restart();
+        if (m_restartInterval && unit > 0 && unit % m_restartInterval == 0 && !restart())
+            return false;
         ++unit;
         return !m_exhausted || m_restartInterval;
     };
@@ -560,7 +557,7 @@ int Decoder::symbol(const Huffman &table)
     return 0;
 }
 
-void Decoder::restart()
+bool Decoder::restart()
 {
     m_bits = 0;
     m_count = m_padding = 0;
@@ -573,12 +570,12 @@ void Decoder::restart()
     if (marker >= RST0 && marker <= RST7) {
         m_pendingMarker = 0;
         m_exhausted = false;
-    } else {
-        // Another marker or the end: nothing more in this scan.
-        m_pendingMarker = marker > 0 ? marker : 0;
-        m_ended = m_ended || marker < 0;
-        m_exhausted = true;
+        return true;
     }
+    m_pendingMarker = marker > 0 ? marker : 0;
+    m_ended = m_ended || marker < 0;
+    m_exhausted = true;
+    return false;
 }
 
 void Decoder::decodeBlock(Component &c, int block, const Huffman &dc, const Huffman &ac)
@@ -767,16 +764,29 @@ QImage Decoder::image() const
     {
         std::vector<quint8> samples;
         int stride = 0;
-        std::vector<int> column; // by output column
+        // By output column: the nearest sample and, where the component is
+        // half as wide, the next one away, weighted 3:1 as libjpeg does.
+        std::vector<int> column, other;
         InverseDct idct;
+
+        int at(const quint8 *row, int x) const
+        {
+            return (3 * row[column[size_t(x)]] + row[other[size_t(x)]] + 1 + (x & 1)) >> 2;
+        }
     };
     std::vector<Strip> strips;
     for (const Component &c : m_components) {
-        Strip s{{}, c.blocksWide * c.size, {}, InverseDct(c.size)};
+        Strip s{{}, c.blocksWide * c.size, {}, {}, InverseDct(c.size)};
         s.samples.resize(size_t(s.stride) * c.v * c.size);
         s.column.resize(size_t(outWidth));
-        for (int x = 0; x < outWidth; ++x)
-            s.column[size_t(x)] = int(qint64(x) * c.h * c.size / (m_maxH * m_scale));
+        s.other.resize(size_t(outWidth));
+        const bool half = m_maxH * m_scale == 2 * c.h * c.size;
+        const int samples = int((qint64(width) * c.h + m_maxH - 1) / m_maxH * c.size + 7) / 8;
+        for (int x = 0; x < outWidth; ++x) {
+            const int near = int(qint64(x) * c.h * c.size / (m_maxH * m_scale));
+            s.column[size_t(x)] = near;
+            s.other[size_t(x)] = !half ? near : qBound(0, near + (x & 1 ? 1 : -1), samples - 1);
+        }
         strips.push_back(std::move(s));
     }
     const int mcuRows = m_maxV * m_scale;
@@ -804,14 +814,14 @@ QImage Decoder::image() const
             if (grey) {
                 quint8 *out = image.scanLine(y);
                 for (int x = 0; x < outWidth; ++x)
-                    out[x] = row[0][strips[0].column[size_t(x)]];
+                    out[x] = quint8(strips[0].at(row[0], x));
                 continue;
             }
             auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < outWidth; ++x) {
-                const float a = row[0][strips[0].column[size_t(x)]];
-                const float b = row[1][strips[1].column[size_t(x)]];
-                const float d = row[2][strips[2].column[size_t(x)]];
+                const float a = strips[0].at(row[0], x);
+                const float b = strips[1].at(row[1], x);
+                const float d = strips[2].at(row[2], x);
                 if (rgb) {
                     out[x] = qRgb(int(a), int(b), int(d));
                     continue;
@@ -819,7 +829,8 @@ QImage Decoder::image() const
                 const float cb = b - 128;
                 const float cr = d - 128;
                 const auto channel = [](float v) { return qBound(0, int(std::lround(v)), 255); };
-                out[x] = qRgb(channel(a + 1.402f * cr), channel(a - 0.344136f * cb - 0.714136f * cr),
+                out[x] = qRgb(channel(a + 1.402f * cr),
+                              channel(a - 0.344136f * cb - 0.714136f * cr),
                               channel(a + 1.772f * cb));
             }
         }
