@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 #include <QtMath>
+#include <QtAlgorithms>
 
 #include <array>
 #include <cmath>
@@ -80,7 +81,7 @@ struct Component
     int blocksWide = 0, blocksHigh = 0;   // blocks stored (whole MCUs)
     int usedWide = 0, usedHigh = 0;       // blocks a scan of this component alone covers
     std::vector<qint16> coefficients;     // kept × kept per block
-    std::vector<quint64> nonZero;         // per block, by natural position
+    std::vector<quint64> nonZero;         // per block, by zig-zag position
     int dcPrediction = 0;
 };
 
@@ -582,10 +583,10 @@ void Decoder::decodeBlock(Component &c, int block, const Huffman &dc, const Huff
 {
     qint16 *kept = c.coefficients.data() + size_t(block) * c.kept * c.kept;
     quint64 &nonZero = c.nonZero[size_t(block)];
-    // The kept coefficient at a natural position, or null.
-    const auto at = [&](int natural) -> qint16 * {
-        const int row = natural >> 3;
-        const int column = natural & 7;
+    // The kept coefficient at a zig-zag position, or null.
+    const auto at = [&](int k) -> qint16 * {
+        const int row = ZigZag[size_t(k)] >> 3;
+        const int column = ZigZag[size_t(k)] & 7;
         return row < c.kept && column < c.kept ? kept + row * c.kept + column : nullptr;
     };
 
@@ -629,9 +630,8 @@ void Decoder::decodeBlock(Component &c, int block, const Huffman &dc, const Huff
                 m_exhausted = true;
                 return;
             }
-            const int natural = ZigZag[size_t(k)];
-            nonZero |= quint64(1) << natural;
-            if (qint16 *coefficient = at(natural))
+            nonZero |= quint64(1) << k;
+            if (qint16 *coefficient = at(k))
                 *coefficient = qint16(quint16(unsigned(extend(size)) << m_al));
             else
                 bits(size);
@@ -643,9 +643,9 @@ void Decoder::decodeBlock(Component &c, int block, const Huffman &dc, const Huff
     // new ones of magnitude 1 placed among those still zero.
     const int plus = 1 << m_al;
     const int minus = -plus;
-    const auto refine = [&](int natural) {
+    const auto refine = [&](int k) {
         if (bits(1)) {
-            if (qint16 *coefficient = at(natural)) {
+            if (qint16 *coefficient = at(k)) {
                 if ((*coefficient & plus) == 0)
                     *coefficient = qint16(*coefficient + (*coefficient >= 0 ? plus : minus));
             }
@@ -669,26 +669,24 @@ void Decoder::decodeBlock(Component &c, int block, const Huffman &dc, const Huff
                 break;
             }
             for (; k <= m_se; ++k) {
-                const int natural = ZigZag[size_t(k)];
-                if (nonZero & (quint64(1) << natural))
-                    refine(natural);
+                if (nonZero & (quint64(1) << k))
+                    refine(k);
                 else if (--run < 0)
                     break;
             }
             if (value && k <= m_se) {
-                const int natural = ZigZag[size_t(k)];
-                nonZero |= quint64(1) << natural;
-                if (qint16 *coefficient = at(natural))
+                nonZero |= quint64(1) << k;
+                if (qint16 *coefficient = at(k))
                     *coefficient = qint16(value);
             }
         }
     }
     if (m_eobRun > 0) {
-        for (; k <= m_se; ++k) {
-            const int natural = ZigZag[size_t(k)];
-            if (nonZero & (quint64(1) << natural))
-                refine(natural);
-        }
+        // Only those already non-zero get a correction bit, in zig-zag order.
+        const quint64 band = m_se == 63 ? ~quint64(0) : (quint64(1) << (m_se + 1)) - 1;
+        quint64 pending = k > m_se ? 0 : nonZero & band & ~((quint64(1) << k) - 1);
+        for (; pending; pending &= pending - 1)
+            refine(qCountTrailingZeroBits(pending));
         --m_eobRun;
     }
 }
@@ -734,13 +732,42 @@ struct InverseDct
                 float sum = 128.5f;
                 for (int v = 0; v < kept; ++v)
                     sum += basis[size_t(y * 8 + v)] * rows[size_t(v * 16 + x)];
-                out[y * stride + x] = quint8(qBound(0.0f, std::floor(sum), 255.0f));
+                const int value = int(sum); // as floor(): negatives become 0 anyway
+                out[y * stride + x] = quint8(value < 0 ? 0 : value > 255 ? 255 : value);
             }
         }
     }
 
     int n;
     std::array<float, 16 * 8> basis{};
+};
+
+// JFIF's YCbCr to RGB in 16-bit fixed point, by table.
+class YCbCr
+{
+public:
+    YCbCr()
+    {
+        for (int i = 0; i < 256; ++i) {
+            const int c = i - 128;
+            m_red[size_t(i)] = (91881 * c + Half) >> 16;         // 1.402
+            m_blue[size_t(i)] = (116130 * c + Half) >> 16;       // 1.772
+            m_greenFromCr[size_t(i)] = -46802 * c;               // 0.714136
+            m_greenFromCb[size_t(i)] = -22554 * c + Half;        // 0.344136
+        }
+    }
+
+    QRgb rgb(int y, int cb, int cr) const
+    {
+        const auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+        return qRgb(clamp(y + m_red[size_t(cr)]),
+                    clamp(y + ((m_greenFromCb[size_t(cb)] + m_greenFromCr[size_t(cr)]) >> 16)),
+                    clamp(y + m_blue[size_t(cb)]));
+    }
+
+private:
+    static constexpr int Half = 1 << 15;
+    std::array<int, 256> m_red{}, m_blue{}, m_greenFromCr{}, m_greenFromCb{};
 };
 
 QImage Decoder::image() const
@@ -789,6 +816,7 @@ QImage Decoder::image() const
         }
         strips.push_back(std::move(s));
     }
+    const YCbCr colour;
     const int mcuRows = m_maxV * m_scale;
     for (int my = 0; my < m_mcusHigh; ++my) {
         for (size_t i = 0; i < m_components.size(); ++i) {
@@ -819,19 +847,10 @@ QImage Decoder::image() const
             }
             auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < outWidth; ++x) {
-                const float a = strips[0].at(row[0], x);
-                const float b = strips[1].at(row[1], x);
-                const float d = strips[2].at(row[2], x);
-                if (rgb) {
-                    out[x] = qRgb(int(a), int(b), int(d));
-                    continue;
-                }
-                const float cb = b - 128;
-                const float cr = d - 128;
-                const auto channel = [](float v) { return qBound(0, int(std::lround(v)), 255); };
-                out[x] = qRgb(channel(a + 1.402f * cr),
-                              channel(a - 0.344136f * cb - 0.714136f * cr),
-                              channel(a + 1.772f * cb));
+                const int a = strips[0].at(row[0], x);
+                const int b = strips[1].at(row[1], x);
+                const int d = strips[2].at(row[2], x);
+                out[x] = rgb ? qRgb(a, b, d) : colour.rgb(a, b, d);
             }
         }
     }
