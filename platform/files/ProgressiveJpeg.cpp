@@ -3,12 +3,12 @@
 #include "platform/files/PictureFile.h"
 
 #include <QIODevice>
-#include <QtMath>
 #include <QtAlgorithms>
+#include <QtMath>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 namespace {
@@ -24,7 +24,7 @@ constexpr std::array<quint8, 64> ZigZag = {
 constexpr qint64 CoefficientBudget = 4 * MaxDecodedPixels;
 
 enum Marker : int {
-    SOF0 = 0xC0, SOF2 = 0xC2, DHT = 0xC4, SOF15 = 0xCF, DAC = 0xCC, RST0 = 0xD0, RST7 = 0xD7,
+    SOF0 = 0xC0, SOF2 = 0xC2, DHT = 0xC4, SOF15 = 0xCF, RST0 = 0xD0, RST7 = 0xD7,
     SOI = 0xD8, EOI = 0xD9, SOS = 0xDA, DQT = 0xDB, DNL = 0xDC, DRI = 0xDD, APP0 = 0xE0,
     APP14 = 0xEE,
 };
@@ -34,7 +34,7 @@ struct Huffman
     bool defined = false;
     std::array<quint8, 256> fastLength{}; // codes of up to 8 bits, by their next 8 bits
     std::array<quint8, 256> fastValue{};
-    std::array<int, 18> maxCode{};        // by length; -1: none of that length
+    std::array<int, 17> maxCode{};        // by length; -1: none of that length
     std::array<int, 17> firstCode{};
     std::array<int, 17> firstIndex{};
     std::array<quint8, 256> values{};
@@ -62,7 +62,6 @@ struct Huffman
             maxCode[length] = count ? code - 1 : -1;
             code <<= 1;
         }
-        maxCode[17] = INT_MAX;
         std::copy(symbols, symbols + n, values.begin());
         defined = true;
         return true;
