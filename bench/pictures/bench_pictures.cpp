@@ -12,9 +12,16 @@
 // bench_pictures slides ROOT N
 // builds the desktop on ROOT and steps its wall changer N times; prints
 // "rss_kb AFTER_10 AFTER_N peak_kb PEAK" (the first steps fill the caches).
+//
+// bench_pictures decode FILE N
+// decodes the photo FILE as a 240 x 320 wallpaper N times through the
+// desktop's picture reader and N times straight through Qt's reader (libjpeg)
+// with the same scaled size and cut, alternately; prints "decode_us DESKTOP
+// QT ratio R": the medians and their ratio.
 #include "app/ScreenX.h"
 #include "platform/application/ZApplication.h"
 #include "platform/files/PhoneRoot.h"
+#include "platform/files/PictureFile.h"
 #include "platform/phone/Clock.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "sim/KeyNames.h"
@@ -24,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QRandomGenerator>
@@ -31,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -82,6 +91,42 @@ int make(const QString &dir)
     return ok ? 0 : 1;
 }
 
+int decodeTimes(const QString &path, int runs)
+{
+    const QSize screen(240, 320);
+    const auto viaQt = [&] {
+        QImageReader reader(path);
+        const QSize scaled = reader.size().scaled(screen, Qt::KeepAspectRatioByExpanding);
+        reader.setScaledSize(scaled);
+        reader.setScaledClipRect(QRect(QPoint((scaled.width() - screen.width()) / 2,
+                                              (scaled.height() - screen.height()) / 2),
+                                       screen));
+        return reader.read();
+    };
+    const auto time = [](auto decode, std::vector<qint64> &times) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool shown = !decode().isNull();
+        times.push_back(timer.nsecsElapsed() / 1000);
+        return shown;
+    };
+    std::vector<qint64> desktop, qt;
+    for (int i = 0; i < runs; ++i) {
+        if (!time([&] { return decodePicture(path, PictureFit::Cover, screen); }, desktop)
+            || !time(viaQt, qt)) {
+            std::fprintf(stderr, "%s: not decoded\n", qPrintable(path));
+            return 1;
+        }
+    }
+    const auto median = [](std::vector<qint64> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("decode_us %lld %lld ratio %.2f\n", median(desktop), median(qt),
+                double(median(desktop)) / double(median(qt)));
+    return 0;
+}
+
 void post(QWidget *fallback, const KeyNames::Key &key, bool press)
 {
     QWidget *target = KeyScript::keyTarget(fallback);
@@ -115,10 +160,15 @@ int main(int argc, char **argv)
         QGuiApplication app(argc, argv);
         return make(QString::fromLocal8Bit(argv[2]));
     }
+    if (argc >= 4 && qstrcmp(argv[1], "decode") == 0) {
+        QGuiApplication app(argc, argv);
+        return decodeTimes(QString::fromLocal8Bit(argv[2]), qMax(1, QByteArray(argv[3]).toInt()));
+    }
     const bool keys = argc >= 5 && qstrcmp(argv[1], "keys") == 0;
     const bool slides = argc >= 4 && qstrcmp(argv[1], "slides") == 0;
     if (!keys && !slides) {
-        std::fprintf(stderr, "usage: bench_pictures make DIR | keys ROOT bar|menu N | slides ROOT N\n");
+        std::fprintf(stderr, "usage: bench_pictures make DIR | keys ROOT bar|menu N | slides ROOT N"
+                             " | decode FILE N\n");
         return 2;
     }
     PhoneRoot::setRoot(QString::fromLocal8Bit(argv[2]));

@@ -2,6 +2,7 @@
 
 #include "platform/files/BoundedRead.h"
 #include "platform/files/FileStamp.h"
+#include "platform/files/ProgressiveJpeg.h"
 #include "platform/files/ZConfigFile.h"
 
 #include <QBuffer>
@@ -108,6 +109,24 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, Decoded &
         held = area(g.kept.size());
     if (held > MaxDecodedPixels)
         return QImage();
+
+    // libjpeg holds every coefficient of a progressive file, whatever size it
+    // gives; shown at half its size or less, ours keeps only those needed.
+    if (scales && 2 * g.scaled.width() <= natural.width()
+        && 2 * g.scaled.height() <= natural.height()) {
+        QIODevice *device = reader.device();
+        const qint64 at = device->pos();
+        if (device->seek(0)) {
+            const QImage image = ProgressiveJpeg::read(device, g.scaled, g.kept);
+            if (!image.isNull()) {
+                d.reduced = true;
+                return image;
+            }
+        }
+        // Not one it takes: libjpeg goes on from where it was.
+        if (!device->seek(at))
+            return QImage();
+    }
 
     if (scales) {
         reader.setScaledSize(g.scaled);
