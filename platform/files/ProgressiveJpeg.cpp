@@ -137,6 +137,12 @@ public:
     // Allocates for output at scale/8 and decodes every scan; false on refusal.
     bool decode(int scale);
     QImage image() const;
+    // The refinement masks are only for reading scans: freed before the picture is made.
+    void dropMasks()
+    {
+        for (Component &c : m_components)
+            std::vector<quint64>().swap(c.nonZero);
+    }
 
     int width = 0;
     int height = 0;
@@ -370,12 +376,10 @@ bool Decoder::decode(int scale)
     m_scale = scale;
     qint64 bytes = 0;
     for (Component &c : m_components) {
-        // Chroma stored at a lower resolution is decoded at a larger scale,
-        // as long as it halves evenly, rather than upsampled afterwards.
+        // Chroma stored at a lower resolution is decoded at the same scale
+        // and upsampled: four times the coefficients would buy detail the
+        // smaller picture cannot show.
         c.size = scale;
-        while (c.size < 8 && (m_maxH * scale) % (c.h * c.size * 2) == 0
-               && (m_maxV * scale) % (c.v * c.size * 2) == 0)
-            c.size *= 2;
         c.kept = qMin(c.size, 8);
         c.blocksWide = m_mcusWide * c.h;
         c.blocksHigh = m_mcusHigh * c.v;
@@ -895,6 +899,7 @@ QImage ProgressiveJpeg::read(QIODevice *device, const QSize &scaledSize, const Q
     }
     if (!decoder.decode(scale))
         return QImage();
+    decoder.dropMasks();
     QImage image = decoder.image();
     if (!clip.isEmpty()) {
         const QRect inside = QRect(clip.x() / denominator, clip.y() / denominator,

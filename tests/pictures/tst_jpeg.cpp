@@ -184,28 +184,28 @@ void TestJpeg::matchesLibjpeg_data()
 
     const auto cover = PictureFit::Cover;
     QTest::newRow("Qt's, landscape") << Maker::Qt << QSize(1600, 900) << 0 << cover << Screen
-                                     << 1.0 << 35.0;
+                                     << 1.0 << 32.0;
     QTest::newRow("Qt's, odd size") << Maker::Qt << QSize(1001, 1377) << 0 << cover << Screen
-                                    << 1.0 << 35.0;
+                                    << 1.0 << 32.0;
     QTest::newRow("Qt's, icon") << Maker::Qt << QSize(640, 480) << 0 << PictureFit::Exact
-                                << QSize(30, 30) << 1.0 << 35.0;
+                                << QSize(30, 30) << 1.0 << 32.0;
     // Scaled by 5 exactly: cut before scaling, at a power of two.
     QTest::newRow("Qt's, cut first") << Maker::Qt << QSize(1200, 1600) << 0 << cover << Screen
-                                     << 1.0 << 35.0;
+                                     << 1.0 << 32.0;
     QTest::newRow("Qt's, grey") << Maker::QtGrey << QSize(1280, 720) << 0 << cover << Screen
-                                << 1.0 << 35.0;
+                                << 1.0 << 32.0;
     QTest::newRow("Qt's, cut short") << Maker::Qt << QSize(1600, 900) << 0 << cover << Screen
                                      << 0.4 << 28.0;
     QTest::newRow("Qt's, cut in the first scan") << Maker::Qt << QSize(1600, 900) << 0 << cover
                                                  << Screen << 0.05 << 28.0;
     QTest::newRow("4:4:4") << Maker::Own444 << QSize(900, 700) << 0 << cover << Screen << 1.0
-                           << 35.0;
+                           << 32.0;
     QTest::newRow("4:2:2, restarts") << Maker::Own422 << QSize(900, 700) << 7 << cover << Screen
-                                     << 1.0 << 35.0;
+                                     << 1.0 << 32.0;
     QTest::newRow("4:2:0, restarts") << Maker::Own420 << QSize(1200, 700) << 1 << cover << Screen
-                                     << 1.0 << 35.0;
+                                     << 1.0 << 32.0;
     QTest::newRow("grey, restarts") << Maker::OwnGrey << QSize(700, 900) << 33 << cover << Screen
-                                    << 1.0 << 35.0;
+                                    << 1.0 << 32.0;
     QTest::newRow("4:4:4, restarts, cut short") << Maker::Own444 << QSize(900, 700) << 5 << cover
                                                 << Screen << 0.6 << 28.0;
 }
@@ -214,9 +214,10 @@ void TestJpeg::matchesLibjpeg_data()
 // is this reader's, and shows what libjpeg shows for the same fit: the same
 // size and placement, and little apart. libjpeg's reduced 2- and 4-point
 // transforms average its 8-point output where ours keeps the lowest
-// frequencies (37 to 65 dB apart here), and it smooths blocks of a cut file
-// whose first AC coefficients never came (31 to 39 dB); a misplaced band,
-// block or chroma sample costs far more.
+// frequencies, it decodes half-size chroma at twice the scale where ours
+// upsamples it (33 to 65 dB apart here), and it smooths blocks of a cut file
+// whose first AC coefficients never came (31 to 39 dB); a misplaced band or
+// block costs far more, a chroma sample one off 26 to 28 dB.
 void TestJpeg::matchesLibjpeg()
 {
     QFETCH(Maker, maker);
