@@ -111,22 +111,25 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, Decoded &
         return QImage();
 
     // libjpeg holds every coefficient of a progressive file, whatever size it
-    // gives; shown at half its size or less, ours keeps only those needed.
+    // gives: shown at half its size or less, ours keeps only those needed;
+    // otherwise libjpeg takes it only within the memory ours may use.
+    QIODevice *device = reader.device();
+    const qint64 at = device->pos();
+    if (!device->seek(0))
+        return QImage();
     if (scales && 2 * g.scaled.width() <= natural.width()
         && 2 * g.scaled.height() <= natural.height()) {
-        QIODevice *device = reader.device();
-        const qint64 at = device->pos();
-        if (device->seek(0)) {
-            const QImage image = ProgressiveJpeg::read(device, g.scaled, g.kept);
-            if (!image.isNull()) {
-                d.reduced = true;
-                return image;
-            }
+        const QImage image = ProgressiveJpeg::read(device, g.scaled, g.kept);
+        if (!image.isNull()) {
+            d.reduced = true;
+            return image;
         }
-        // Not one it takes: libjpeg goes on from where it was.
-        if (!device->seek(at))
+        if (!device->seek(0))
             return QImage();
     }
+    // libjpeg goes on from where it was.
+    if (ProgressiveJpeg::tooLargeForLibjpeg(device) || !device->seek(at))
+        return QImage();
 
     if (scales) {
         reader.setScaledSize(g.scaled);

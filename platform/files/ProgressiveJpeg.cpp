@@ -23,8 +23,14 @@ constexpr std::array<quint8, 64> ZigZag = {
 // largest picture decoded whole.
 constexpr qint64 CoefficientBudget = 4 * MaxDecodedPixels;
 
+// Blocks the scans of a file may visit, in passes over all of its blocks.
+// Usual scan scripts make about six; a run of end-of-band codes passes over
+// thousands of blocks in two bytes, so a file of many such scans would
+// otherwise keep the decoder busy for minutes.
+constexpr qint64 MaxPasses = 24;
+
 enum Marker : int {
-    SOF0 = 0xC0, SOF2 = 0xC2, DHT = 0xC4, SOF15 = 0xCF, RST0 = 0xD0, RST7 = 0xD7,
+    SOF0 = 0xC0, SOF2 = 0xC2, DHT = 0xC4, JPG = 0xC8, DAC = 0xCC, SOF15 = 0xCF, RST0 = 0xD0, RST7 = 0xD7,
     SOI = 0xD8, EOI = 0xD9, SOS = 0xDA, DQT = 0xDB, DNL = 0xDC, DRI = 0xDD, APP0 = 0xE0,
     APP14 = 0xEE,
 };
@@ -134,6 +140,9 @@ public:
 
     // Reads up to the frame header; false unless it is a progressive frame taken here.
     bool readFrame();
+    // Reads up to the frame header: whether it is a progressive frame whose
+    // coefficients, all of which libjpeg keeps, would pass this reader's budget.
+    bool tooLargeForLibjpeg();
     // Allocates for output at scale/8 and decodes every scan; false on refusal.
     bool decode(int scale);
     QImage image() const;
@@ -200,6 +209,9 @@ private:
     int m_maxH = 1, m_maxV = 1;
     int m_mcusWide = 0, m_mcusHigh = 0;
     int m_restartInterval = 0;
+    qint64 m_blocks = 0;    // of all components
+    qint64 m_visits = 0;    // of blocks, by the scans so far
+    bool m_workDone = false; // the scans visited all the blocks they may
     int m_scale = 8;
     bool m_jfif = false;
     int m_adobeTransform = -1;
@@ -266,6 +278,40 @@ bool Decoder::readFrame()
             return readSof(p);
         if (!readTables(marker, p))
             return false;
+    }
+}
+
+bool Decoder::tooLargeForLibjpeg()
+{
+    if (m_source.get() != 0xFF || m_source.get() != SOI)
+        return false;
+    QByteArray p;
+    for (;;) {
+        const int marker = nextMarker();
+        if (marker < 0 || marker == EOI || marker == SOS)
+            return false;
+        if (marker >= RST0 && marker <= RST7)
+            continue;
+        if (!segment(p))
+            return false;
+        // The frame header: progressive ones are SOF2, SOF6, SOF10 and SOF14.
+        if (marker >= SOF0 && marker <= SOF15 && marker != DHT && marker != DAC && marker != JPG) {
+            if ((marker & 3) != 2 || p.size() < 6)
+                return false;
+            const qint64 rows = quint8(p[1]) << 8 | quint8(p[2]);
+            const qint64 columns = quint8(p[3]) << 8 | quint8(p[4]);
+            const int count = quint8(p[5]);
+            int maxH = 1, maxV = 1;
+            for (int i = 0; i < count && 8 + 3 * i < p.size(); ++i) {
+                maxH = qMax(maxH, quint8(p[7 + 3 * i]) >> 4);
+                maxV = qMax(maxV, quint8(p[7 + 3 * i]) & 15);
+            }
+            const qint64 mcus = (columns + 8 * maxH - 1) / (8 * maxH) * ((rows + 8 * maxV - 1) / (8 * maxV));
+            qint64 blocks = 0;
+            for (int i = 0; i < count && 8 + 3 * i < p.size(); ++i)
+                blocks += mcus * qMax(1, quint8(p[7 + 3 * i]) >> 4) * qMax(1, quint8(p[7 + 3 * i]) & 15);
+            return blocks * 64 * 2 > CoefficientBudget;
+        }
     }
 }
 
@@ -397,6 +443,7 @@ bool Decoder::decode(int scale)
         const size_t blocks = size_t(c.blocksWide) * c.blocksHigh;
         c.coefficients.assign(blocks * c.kept * c.kept, 0);
         c.nonZero.assign(blocks, 0);
+        m_blocks += qint64(blocks);
     }
 
     QByteArray p;
@@ -410,6 +457,8 @@ bool Decoder::decode(int scale)
             return true;
         if (marker == SOS ? !readScan(p) : !readTables(marker, p))
             return false;
+        if (m_workDone)
+            return true;
     }
 }
 
@@ -464,6 +513,15 @@ bool Decoder::readScan(const QByteArray &p)
             c.latched = true;
         }
         c.dcPrediction = 0;
+    }
+
+    // Past the work allowed: the picture is what the scans so far made.
+    const qint64 visits = count == 1 ? qint64(m_scan[0]->usedWide) * m_scan[0]->usedHigh
+                                     : qint64(m_mcusWide) * m_mcusHigh * blocksPerMcu;
+    m_visits += visits;
+    if (m_visits > MaxPasses * m_blocks) {
+        m_workDone = true;
+        return true;
     }
 
     m_bits = 0;
@@ -735,8 +793,8 @@ struct InverseDct
                 float sum = 128.5f;
                 for (int v = 0; v < kept; ++v)
                     sum += basis[size_t(y * 8 + v)] * rows[size_t(v * 16 + x)];
-                const int value = int(sum); // as floor(): negatives become 0 anyway
-                out[y * stride + x] = quint8(value < 0 ? 0 : value > 255 ? 255 : value);
+                // Clamped before the conversion, which a hostile table could overflow.
+                out[y * stride + x] = quint8(qBound(0.f, sum, 255.f));
             }
         }
     }
@@ -861,6 +919,11 @@ QImage Decoder::image() const
 }
 
 } // namespace
+
+bool ProgressiveJpeg::tooLargeForLibjpeg(QIODevice *device)
+{
+    return device && Decoder(device).tooLargeForLibjpeg();
+}
 
 QImage ProgressiveJpeg::read(QIODevice *device, const QSize &scaledSize, const QRect &scaledClip)
 {

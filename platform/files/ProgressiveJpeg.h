@@ -24,4 +24,10 @@ public:
     // device is then left anywhere.
     static QImage read(QIODevice *device, const QSize &scaledSize,
                        const QRect &scaledClip = QRect());
+
+    // Whether the file, read from the device's position, is a progressive
+    // JPEG whose coefficients would take libjpeg, which keeps all of them,
+    // more memory than this reader may use: a few bytes of header can ask for
+    // gigabytes.
+    static bool tooLargeForLibjpeg(QIODevice *device);
 };

@@ -142,6 +142,8 @@ private slots:
     void refusedHeaders_data();
     void refusedHeaders();
     void refusedFileStillShows();
+    void hugeProgressiveIsNobodys();
+    void scansMayPassOverTheBlocksOnlySoOften();
 
 private:
     QTemporaryDir m_dir;
@@ -319,6 +321,63 @@ void TestJpeg::refusedFileStillShows()
     const QImage expected = throughLibjpeg(path, PictureFit::Cover, Screen);
     QVERIFY(!expected.isNull());
     QCOMPARE(decodePicture(path, PictureFit::Cover, Screen), expected);
+}
+
+// A progressive picture whose coefficients would pass this reader's budget is
+// not libjpeg's either, which would keep every one of them: a few hundred
+// bytes asking for 24000 × 24000 cost it more than a gigabyte.
+void TestJpeg::hugeProgressiveIsNobodys()
+{
+    ProgressiveWriter::Options grey;
+    grey.grey = true;
+    QByteArray bytes = ProgressiveWriter::write(scene(QSize(640, 480), true), grey);
+    const int at = markerAt(bytes, 0xC2);
+    QVERIFY(at >= 0);
+    const QString path = m_dir.filePath(QStringLiteral("huge.jpg"));
+    QVERIFY(save(path, bytes));
+    QVERIFY(!decodePicture(path, PictureFit::Cover, Screen).isNull());
+
+    bytes.replace(at + 5, 4, QByteArray("\x5D\xC0\x5D\xC0", 4));
+    QVERIFY(save(path, bytes));
+    QCOMPARE(QImageReader(path).size(), QSize(24000, 24000));
+    QVERIFY(decodePicture(path, PictureFit::Cover, Screen).isNull());
+}
+
+// Scans that code nothing but a run of empty blocks pass over every block in
+// a few bytes; past 24 passes over the picture the reader stops, and shows
+// what the scans so far made.
+void TestJpeg::scansMayPassOverTheBlocksOnlySoOften()
+{
+    ProgressiveWriter::Options grey;
+    grey.grey = true;
+    const QByteArray bytes = ProgressiveWriter::write(scene(QSize(640, 480), true), grey);
+    const auto read = [](QByteArray file) {
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::ReadOnly);
+        return ProgressiveJpeg::read(&buffer, QSize(160, 120));
+    };
+    // After the DC scan: AC scans of the last frequency alone, each one run
+    // of all 80 × 60 blocks.
+    const auto withIdleScans = [&](int n) {
+        ProgressiveWriter::detail::Bits run;
+        const int blocks = 80 * 60;
+        const int r = ProgressiveWriter::detail::magnitude(blocks) - 1;
+        run.put(ProgressiveWriter::detail::acCode(r << 4), 8);
+        run.put(blocks - (1 << r), r);
+        run.flush();
+        const QByteArray scan = QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x3F\x3F\x00", 10)
+                                + run.bytes;
+        QByteArray file = bytes;
+        const int dc = markerAt(file, 0xDA);
+        file.insert(int(file.indexOf(QByteArray("\xFF\xDA", 2), dc + 2)), scan.repeated(n));
+        return file;
+    };
+    const QImage whole = read(bytes);
+    QVERIFY(!whole.isNull());
+    QCOMPARE(read(withIdleScans(4)), whole);
+    const QImage stopped = read(withIdleScans(40));
+    QVERIFY(!stopped.isNull());
+    QVERIFY(stopped != whole);
 }
 
 QTEST_MAIN(TestJpeg)
