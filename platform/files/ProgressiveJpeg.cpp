@@ -140,6 +140,8 @@ public:
 
     // Reads up to the frame header; false unless it is a progressive frame taken here.
     bool readFrame();
+    // Reads up to the frame header: its marker, with its payload in p; -1 if none.
+    int readToFrame(QByteArray &p);
     // Reads up to the frame header: whether it is a progressive frame whose
     // coefficients, all of which libjpeg keeps, would pass this reader's budget.
     bool tooLargeForLibjpeg();
@@ -261,58 +263,53 @@ int Decoder::nextMarker()
     }
 }
 
-bool Decoder::readFrame()
+int Decoder::readToFrame(QByteArray &p)
 {
     if (m_source.get() != 0xFF || m_source.get() != SOI)
-        return false;
-    QByteArray p;
+        return -1;
     for (;;) {
         const int marker = nextMarker();
         if (marker < 0 || marker == EOI || marker == SOS)
-            return false;
+            return -1;
         if (marker >= RST0 && marker <= RST7)
             continue;
         if (!segment(p))
-            return false;
-        if (marker == SOF2)
-            return readSof(p);
+            return -1;
+        if (marker >= SOF0 && marker <= SOF15 && marker != DHT && marker != JPG && marker != DAC)
+            return marker;
         if (!readTables(marker, p))
-            return false;
+            return -1;
     }
+}
+
+bool Decoder::readFrame()
+{
+    QByteArray p;
+    return readToFrame(p) == SOF2 && readSof(p);
 }
 
 bool Decoder::tooLargeForLibjpeg()
 {
-    if (m_source.get() != 0xFF || m_source.get() != SOI)
-        return false;
     QByteArray p;
-    for (;;) {
-        const int marker = nextMarker();
-        if (marker < 0 || marker == EOI || marker == SOS)
-            return false;
-        if (marker >= RST0 && marker <= RST7)
-            continue;
-        if (!segment(p))
-            return false;
-        // The frame header: progressive ones are SOF2, SOF6, SOF10 and SOF14.
-        if (marker >= SOF0 && marker <= SOF15 && marker != DHT && marker != DAC && marker != JPG) {
-            if ((marker & 3) != 2 || p.size() < 6)
-                return false;
-            const qint64 rows = quint8(p[1]) << 8 | quint8(p[2]);
-            const qint64 columns = quint8(p[3]) << 8 | quint8(p[4]);
-            const int count = quint8(p[5]);
-            int maxH = 1, maxV = 1;
-            for (int i = 0; i < count && 8 + 3 * i < p.size(); ++i) {
-                maxH = qMax(maxH, quint8(p[7 + 3 * i]) >> 4);
-                maxV = qMax(maxV, quint8(p[7 + 3 * i]) & 15);
-            }
-            const qint64 mcus = (columns + 8 * maxH - 1) / (8 * maxH) * ((rows + 8 * maxV - 1) / (8 * maxV));
-            qint64 blocks = 0;
-            for (int i = 0; i < count && 8 + 3 * i < p.size(); ++i)
-                blocks += mcus * qMax(1, quint8(p[7 + 3 * i]) >> 4) * qMax(1, quint8(p[7 + 3 * i]) & 15);
-            return blocks * 64 * 2 > CoefficientBudget;
-        }
+    const int marker = readToFrame(p);
+    // Progressive frames are SOF2, SOF6, SOF10 and SOF14.
+    if (marker < 0 || (marker & 3) != 2 || p.size() < 6)
+        return false;
+    const qint64 rows = quint8(p[1]) << 8 | quint8(p[2]);
+    const qint64 columns = quint8(p[3]) << 8 | quint8(p[4]);
+    const int count = qMin<int>(quint8(p[5]), int(p.size() - 6) / 3);
+    const auto factors = [&](int i) { return quint8(p[7 + 3 * i]); };
+    int maxH = 1, maxV = 1;
+    for (int i = 0; i < count; ++i) {
+        maxH = qMax(maxH, factors(i) >> 4);
+        maxV = qMax(maxV, factors(i) & 15);
     }
+    const qint64 mcus =
+        (columns + 8 * maxH - 1) / (8 * maxH) * ((rows + 8 * maxV - 1) / (8 * maxV));
+    qint64 blocks = 0;
+    for (int i = 0; i < count; ++i)
+        blocks += mcus * qMax(1, factors(i) >> 4) * qMax(1, factors(i) & 15);
+    return blocks * 64 * 2 > CoefficientBudget;
 }
 
 bool Decoder::readTables(int marker, const QByteArray &p)
