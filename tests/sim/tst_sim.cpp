@@ -1693,6 +1693,28 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override { keys << -event->key(); }
 };
 
+// A phone root of its own and the simulated keypad between the keys and a
+// widget that counts what reaches it; undone when it goes.
+struct KeypadOnWidget
+{
+    KeypadOnWidget()
+    {
+        PhoneRoot::setRoot(dir.path());
+        static_cast<ZApplication *>(qApp)->setKeyHook(
+            [this](QKeyEvent *event) { return keypad.handle(event); });
+        widget.show();
+    }
+    ~KeypadOnWidget()
+    {
+        static_cast<ZApplication *>(qApp)->setKeyHook({});
+        PhoneRoot::setRoot(QString());
+    }
+
+    QTemporaryDir dir;
+    PhoneKeypad keypad;
+    KeyCounter widget;
+};
+
 QList<QList<int>> keyMessages(const QList<QByteArray> &data)
 {
     QList<QList<int>> pairs;
@@ -1712,69 +1734,51 @@ QList<QList<int>> keyMessages(const QList<QByteArray> &data)
 // keylock program has it and nothing is broadcast.
 void TestSim::voiceKeyIsOnlyBroadcast()
 {
-    QTemporaryDir dir;
-    PhoneRoot::setRoot(dir.path());
-    PhoneKeypad keypad;
-    auto *app = static_cast<ZApplication *>(qApp);
-    app->setKeyHook([&keypad](QKeyEvent *event) { return keypad.handle(event); });
+    KeypadOnWidget f;
     QCopChannel broadcast("/hardkey/bc");
     QList<QByteArray> received;
     connect(&broadcast, &QCopChannel::received, [&](const QByteArray &message, const QByteArray &data) {
         if (message == "keyMsg(int,int)")
             received << data;
     });
-    KeyCounter widget;
-    widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.widget));
 
-    QTest::keyClick(&widget, Qt::Key_F6);
-    QTest::keyClick(&widget, Qt::Key_5);
+    QTest::keyClick(&f.widget, Qt::Key_F6);
+    QTest::keyClick(&f.widget, Qt::Key_5);
     QVERIFY(QTest::qWaitFor([&] { return received.size() == 2; }, 10000));
     QCOMPARE(keyMessages(received), (QList<QList<int>>{{0x1035, 1}, {0x1035, 0}}));
-    QCOMPARE(widget.keys, (QList<int>{0x35, -0x35}));
+    QCOMPARE(f.widget.keys, (QList<int>{0x35, -0x35}));
 
     SimulatedPhone::setState(SimulatedPhone::State::KeypadLock, QStringLiteral("1"));
-    QTest::keyClick(&widget, Qt::Key_F6);
-    QTest::keyClick(&widget, Qt::Key_5);
+    QTest::keyClick(&f.widget, Qt::Key_F6);
+    QTest::keyClick(&f.widget, Qt::Key_5);
     QTest::qWait(200);
-    app->setKeyHook({});
-    PhoneRoot::setRoot(QString());
     QCOMPARE(received.size(), 2);
-    QCOMPARE(widget.keys.size(), 2);
+    QCOMPARE(f.widget.keys.size(), 2);
 }
 
 // The unlock combination is typed while its prompt shows: the first key
 // pressed now and the second after the prompt has gone do not unlock.
 void TestSim::halfTypedUnlockGoesWithItsPrompt()
 {
-    QTemporaryDir dir;
-    PhoneRoot::setRoot(dir.path());
-    PhoneKeypad keypad;
-    auto *app = static_cast<ZApplication *>(qApp);
-    app->setKeyHook([&keypad](QKeyEvent *event) { return keypad.handle(event); });
+    KeypadOnWidget f;
     QList<int> prompts;
-    connect(&keypad, &PhoneKeypad::prompted, [&](int matched) { prompts << matched; });
-    KeyCounter widget;
-    widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    connect(&f.keypad, &PhoneKeypad::prompted, [&](int matched) { prompts << matched; });
+    QVERIFY(QTest::qWaitForWindowExposed(&f.widget));
     const auto locked = [] {
         return SimulatedPhone::stateNumber(SimulatedPhone::State::KeypadLock) == 1;
     };
     SimulatedPhone::setState(SimulatedPhone::State::KeypadLock, QStringLiteral("1"));
 
-    QTest::keyClick(&widget, Qt::Key_F10);
+    QTest::keyClick(&f.widget, Qt::Key_F10);
     QTest::qWait(PhoneKeypad::PromptMs + 300);
-    QTest::keyClick(&widget, Qt::Key_Asterisk);
-    const bool stayedLocked = locked();
-    QTest::keyClick(&widget, Qt::Key_F10);
-    QTest::keyClick(&widget, Qt::Key_Asterisk);
-    const bool unlocked = !locked();
-    app->setKeyHook({});
-    PhoneRoot::setRoot(QString());
-    QVERIFY(stayedLocked);
+    QTest::keyClick(&f.widget, Qt::Key_Asterisk);
+    QVERIFY(locked());
+    QTest::keyClick(&f.widget, Qt::Key_F10);
+    QTest::keyClick(&f.widget, Qt::Key_Asterisk);
     QCOMPARE(prompts, (QList<int>{1, 0, 1}));
-    QVERIFY(unlocked);
-    QVERIFY(widget.keys.isEmpty());
+    QVERIFY(!locked());
+    QVERIFY(f.widget.keys.isEmpty());
 }
 
 // The slider closed and no key: the desktop's tick starts the keylock program,
