@@ -7,6 +7,7 @@
 #include "input/zMissed.h"
 #include "launch/PhoneCommands.h"
 #include "menu/ApplicationRegistry.h"
+#include "platform/files/FileWatch.h"
 #include "platform/phone/Clock.h"
 #include "platform/phone/PhoneServices.h"
 #include "platform/bus/QCopChannel.h"
@@ -386,14 +387,18 @@ void ScreenX::Slider()
 
 void ScreenX::Clocktick()
 {
-    if (m_layout.sysInfoFlag == Flag::Yes)
-        SystemInfo();
-    if (m_nowPlaying.nowPlayingOn == 1)
-        getTrackInfo();
-    // The skin's album art follows the player whether the remote is shown or not.
-    if (m_layout.albumArtOn == 1)
-        getAlbumArt();
-    ShowClock();
+    {
+        // One look at what changed for all the files the tick reads.
+        const FileWatch::Moment moment;
+        if (m_layout.sysInfoFlag == Flag::Yes)
+            SystemInfo();
+        if (m_nowPlaying.nowPlayingOn == 1)
+            getTrackInfo();
+        // The skin's album art follows the player whether the remote is shown or not.
+        if (m_layout.albumArtOn == 1)
+            getAlbumArt();
+        ShowClock();
+    }
     QCoreApplication::processEvents();
     if (!hasFocus())
         return;

@@ -2,8 +2,6 @@
 
 #include "desktop/DesktopWidgets.h"
 #include "desktop/LayoutState.h"
-#include "platform/files/BoundedRead.h"
-#include "platform/files/PhoneRoot.h"
 #include "platform/widgets/ZLabel.h"
 
 
@@ -53,7 +51,8 @@ QString twoDecimals(QString text)
 } // namespace
 
 SystemInfoLines::SystemInfoLines(DesktopWidgets &widgets, const LayoutState &layout)
-    : m_widgets(widgets), m_layout(layout)
+    : m_widgets(widgets), m_layout(layout), m_operatingPoint(OperatingPointFile),
+      m_meminfo(MeminfoFile)
 {
 }
 
@@ -107,17 +106,9 @@ QString SystemInfoLines::Formatted::of(qint64 kilobytes)
 
 void SystemInfoLines::refresh()
 {
-    const QString root = PhoneRoot::root();
-    if (!m_pathsKnown || root != m_root) {
-        m_pathsKnown = true;
-        m_root = root;
-        m_operatingPointPath = PhoneRoot::path(OperatingPointFile);
-        m_meminfoPath = PhoneRoot::path(MeminfoFile);
-    }
-    // Both are made anew on each open: one unbuffered read of the start.
-    const QByteArray opFile = BoundedRead::head(m_operatingPointPath, 256);
+    const QByteArray opFile = m_operatingPoint.head(256);
     // Lines 2, 4 and 13 of the report fit well within its first 4 KiB.
-    const QByteArray report = BoundedRead::head(m_meminfoPath, 4096);
+    const QByteArray report = m_meminfo.head(4096);
 
     // Summed in 64 bits: two large fields must not wrap into a negative size.
     const Source source{QByteArray(lineOf(opFile, 1).toByteArray()),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/KeptFile.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -57,11 +59,8 @@ private:
     const LayoutState &m_layout;
     Formatted m_memory;
     Formatted m_swap;
-    // The phone root the two report paths were made for.
-    QString m_root;
-    bool m_pathsKnown = false;
-    QString m_operatingPointPath;
-    QString m_meminfoPath;
+    KeptFile m_operatingPoint;
+    KeptFile m_meminfo;
     Source m_source;
     std::array<QString, 3> m_texts;
     bool m_textsValid = false;

@@ -1,10 +1,18 @@
 #include "platform/files/PhoneRoot.h"
 
+#include "platform/files/FileWatch.h"
+
+#include <QAtomicInteger>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QSharedPointer>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -20,16 +28,91 @@ constexpr int MaxLinks = 40;
 
 bool kernelResolution = true;
 
-QString &overrideRoot()
+// The root in force and its folder, held open: every resolution starts from
+// the descriptor, so nothing walks down to the root again. Shared, as a
+// picture decoder's thread resolves too; a root that is replaced is closed
+// once its last user lets go.
+struct HeldRoot
 {
-    static QString dir;
-    return dir;
+    QString dir; // "" for "/"
+    QByteArray native;
+    // What the kernel calls the folder (native with its links resolved).
+    QByteArray canonical;
+    int fd = -1;
+    // Tells one held root from another made later at the same address.
+    quint64 serial = 0;
+    ~HeldRoot()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+struct Roots
+{
+    QMutex mutex;
+    bool overridden = false;
+    QByteArray env; // $LUMORA_PHONE_ROOT as the held root was made from it
+    QSharedPointer<HeldRoot> held;
+};
+
+Roots &roots()
+{
+    static Roots r;
+    return r;
 }
 
-QString normalised(QString dir)
+// An absolute, clean folder name: a relative root means the folder it names
+// now, not one that moves with the working folder.
+QString normalised(const QString &dir)
 {
-    dir = QDir::cleanPath(dir);
-    return dir == QLatin1String("/") ? QString() : dir;
+    const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
+    return clean == QLatin1String("/") ? QString() : clean;
+}
+
+// The kernel's name of an open descriptor; empty when it cannot say (no /proc).
+QByteArray kernelNameOf(int fd)
+{
+    if (fd < 0)
+        return {};
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(link, target, sizeof target);
+    if (n <= 0 || n >= ssize_t(sizeof target))
+        return {};
+    return QByteArray(target, n);
+}
+
+QSharedPointer<HeldRoot> hold(const QString &dir)
+{
+    static QAtomicInteger<quint64> made;
+    auto held = QSharedPointer<HeldRoot>::create();
+    held->dir = dir;
+    held->serial = ++made;
+    if (!dir.isEmpty()) {
+        held->native = QFile::encodeName(dir);
+        held->fd = ::open(held->native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        held->canonical = kernelNameOf(held->fd);
+    }
+    return held;
+}
+
+// The root in force: the override, else $LUMORA_PHONE_ROOT (looked at each
+// time, without a copy, so a change of it takes effect).
+QSharedPointer<HeldRoot> current()
+{
+    Roots &r = roots();
+    QMutexLocker lock(&r.mutex);
+    if (!r.overridden) {
+        const char *env = ::getenv("LUMORA_PHONE_ROOT");
+        const QByteArrayView now = env ? QByteArrayView(env) : QByteArrayView();
+        if (!r.held || now != QByteArrayView(r.env)) {
+            r.env = now.toByteArray();
+            r.held = hold(r.env.isEmpty() ? QString() : normalised(QFile::decodeName(r.env)));
+        }
+    }
+    return r.held;
 }
 
 QByteArrayList namesOf(const QByteArray &path)
@@ -48,11 +131,15 @@ QByteArrayList namesOf(const QByteArray &path)
 class Walk
 {
 public:
-    explicit Walk(int rootFd) { m_folders.push_back(rootFd); }
+    // The root's descriptor stays the caller's.
+    explicit Walk(int rootFd, bool refuseLinks = false) : m_refuseLinks(refuseLinks)
+    {
+        m_folders.push_back(rootFd);
+    }
     ~Walk()
     {
-        for (int fd : m_folders)
-            ::close(fd);
+        for (size_t i = 1; i < m_folders.size(); ++i)
+            ::close(m_folders[i]);
     }
     Walk(const Walk &) = delete;
     Walk &operator=(const Walk &) = delete;
@@ -86,6 +173,10 @@ public:
                     return true;
                 }
                 return fail(failure, name, todo);
+            }
+            if (S_ISLNK(st.st_mode) && m_refuseLinks) {
+                ::close(fd);
+                return fail(ELOOP, name, todo);
             }
             if (S_ISLNK(st.st_mode) && (!isLast || followLast)) {
                 char target[PATH_MAX];
@@ -144,6 +235,7 @@ private:
     }
 
     std::vector<int> m_folders;
+    const bool m_refuseLinks;
 };
 
 // Nothing can be opened or created below a character device.
@@ -168,11 +260,11 @@ QString clamped(const QString &phonePath)
     return result;
 }
 
-// The root folder a host path lies in ("/" outside the phone root) and the
-// path from there.
+// The root a host path lies in (null outside the phone root: the host's own
+// path) and the path from there.
 struct Place
 {
-    QByteArray root;
+    QSharedPointer<HeldRoot> root;
     QByteArray inside;
 };
 
@@ -180,24 +272,21 @@ Place placeOf(const QString &hostPath)
 {
     const QString absolute =
         QDir::isAbsolutePath(hostPath) ? hostPath : QDir::current().absoluteFilePath(hostPath);
-    const QString root = PhoneRoot::root();
-    if (!root.isEmpty()
-        && (absolute == root || absolute.startsWith(root + QLatin1Char('/'))))
-        return {QFile::encodeName(root), QFile::encodeName(absolute.mid(root.size()))};
-    return {QByteArrayLiteral("/"), QFile::encodeName(absolute)};
+    QSharedPointer<HeldRoot> held = current();
+    const QString &root = held->dir;
+    if (!root.isEmpty() && absolute.startsWith(root)
+        && (absolute.size() == root.size() || absolute.at(root.size()) == QLatin1Char('/')))
+        return {std::move(held), QFile::encodeName(absolute.mid(root.size()))};
+    return {nullptr, QFile::encodeName(absolute)};
 }
 
-int openRootFolder(const QByteArray &root)
-{
-    return ::open(root.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
-int openat2InRoot(int rootFd, const QByteArray &inside, int flags, mode_t mode)
+int openat2InRoot(int rootFd, const QByteArray &inside, int flags, mode_t mode,
+                  quint64 resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS)
 {
     open_how how{};
     how.flags = quint64(flags | O_CLOEXEC);
     how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
-    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+    how.resolve = resolve;
     const QByteArray relative = inside.isEmpty() || inside == "/" ? QByteArray(".") : inside;
     return int(::syscall(SYS_openat2, rootFd, relative.constData(), &how, sizeof how));
 }
@@ -209,19 +298,137 @@ bool kernelDeclined(int error)
     return error == ENOSYS || error == EPERM || error == EAGAIN || error == E2BIG;
 }
 
+// The host path of an open descriptor inside the root, under the root's own
+// name; empty when the kernel cannot say or names a place outside the root
+// (the root itself moved away).
+QByteArray hostNameOf(int fd, const HeldRoot &root)
+{
+    const QByteArray name = kernelNameOf(fd);
+    const QByteArray &base = root.canonical;
+    if (name.isEmpty() || base.isEmpty() || !name.startsWith(base))
+        return {};
+    if (name.size() == base.size())
+        return root.native;
+    if (name.at(base.size()) != '/')
+        return {};
+    return root.native + name.mid(base.size());
+}
+
+// The kernel's resolution of a phone path as a host path, in three calls
+// whatever its depth; empty where the walk must say (a missing folder, a
+// dangling link, a loop, a kernel without openat2), so that every case but
+// the plain ones keeps the walk's answer.
+QByteArray resolvedByKernel(const HeldRoot &root, const QByteArray &phonePath, bool followLast)
+{
+    const int fd = openat2InRoot(root.fd, phonePath, O_PATH | (followLast ? 0 : O_NOFOLLOW), 0);
+    if (fd >= 0) {
+        const QByteArray name = hostNameOf(fd, root);
+        ::close(fd);
+        return name;
+    }
+    if (errno != ENOENT)
+        return {};
+    // A file still to be made: its folder resolves, and its own name is no
+    // link (a dangling one is followed by the walk, to make its target).
+    const qsizetype slash = phonePath.lastIndexOf('/');
+    const QByteArray last = phonePath.mid(slash + 1);
+    if (last.isEmpty() || last == "." || last == "..")
+        return {};
+    const int folder = openat2InRoot(root.fd, phonePath.left(slash + 1), O_PATH | O_DIRECTORY, 0);
+    if (folder < 0)
+        return {};
+    QByteArray name = hostNameOf(folder, root);
+    struct stat st;
+    const bool present = ::fstatat(folder, last.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close(folder);
+    if (name.isEmpty() || present)
+        return {};
+    return name + '/' + last;
+}
+
+QString resolvedNow(const QSharedPointer<HeldRoot> &held, const QString &phonePath,
+                    bool followLast);
+
+// Resolutions of clean paths that met no link, good while their folders are
+// watched and nothing changed there.
+struct PathMemo
+{
+    struct Entry
+    {
+        QString host;
+        FileWatch::Generation seen = 0;
+    };
+    static constexpr int MaxEntries = 256;
+    QMutex mutex;
+    quint64 root = 0;
+    QHash<QString, Entry> entries[2]; // by followLast
+};
+
+PathMemo &pathMemo()
+{
+    static PathMemo m;
+    return m;
+}
+
 // Where the phone's path leads, as a host path.
 QString resolved(const QString &phonePath, bool followLast)
 {
-    const QString dir = PhoneRoot::root();
+    const QSharedPointer<HeldRoot> held = current();
+    if (held->dir.isEmpty() || held->fd < 0 || !kernelResolution)
+        return resolvedNow(held, phonePath, followLast);
+    PathMemo &memo = pathMemo();
+    const FileWatch::Generation seen = FileWatch::now();
+    {
+        QMutexLocker lock(&memo.mutex);
+        if (memo.root != held->serial) {
+            memo.root = held->serial;
+            memo.entries[0].clear();
+            memo.entries[1].clear();
+        }
+        const auto &entries = memo.entries[followLast];
+        const auto it = entries.constFind(phonePath);
+        if (it != entries.cend() && it->seen == seen)
+            return it->host;
+    }
+    // A clean path that meets no link resolves to itself under the root, and
+    // stays so while no folder on its way changes.
+    const QString lexical = held->dir + phonePath;
+    const bool plain = phonePath.startsWith(QLatin1Char('/')) && clamped(phonePath) == phonePath
+        && FileWatch::watch(QFile::encodeName(lexical));
+    const QString host = resolvedNow(held, phonePath, followLast);
+    QMutexLocker lock(&memo.mutex);
+    auto &entries = memo.entries[followLast];
+    if (!plain || host != lexical || memo.root != held->serial) {
+        entries.remove(phonePath);
+        return host;
+    }
+    if (entries.size() >= PathMemo::MaxEntries)
+        entries.clear();
+    entries.insert(phonePath, PathMemo::Entry{host, seen});
+    return host;
+}
+
+QString resolvedNow(const QSharedPointer<HeldRoot> &held, const QString &phonePath,
+                    bool followLast)
+{
+    const QString &dir = held->dir;
     if (dir.isEmpty())
         return phonePath.startsWith(QLatin1Char('/')) ? phonePath : QLatin1Char('/') + phonePath;
-    const QByteArray root = QFile::encodeName(dir);
-    const int rootFd = openRootFolder(root);
-    if (rootFd < 0)
+    if (held->fd < 0)
         return dir + clamped(phonePath);
-    Walk walk(rootFd);
+    const QByteArray native = QFile::encodeName(phonePath);
+    const bool trailingSlash = phonePath.endsWith(QLatin1Char('/'));
+    if (kernelResolution && !trailingSlash && !native.isEmpty()) {
+        const QByteArray name = resolvedByKernel(*held, native, followLast);
+        // The root itself reads as the walk gives it, "ROOT/".
+        if (name == held->native)
+            return dir + QLatin1Char('/');
+        if (!name.isEmpty())
+            return QFile::decodeName(name);
+    }
+    Walk walk(held->fd);
     QByteArrayList names;
-    if (walk.run(QFile::encodeName(phonePath), followLast)) {
+    if (walk.run(native, followLast)) {
         names = walk.folderNames;
         if (walk.last != ".")
             names << walk.last;
@@ -234,7 +441,7 @@ QString resolved(const QString &phonePath, bool followLast)
         names = walk.folderNames + walk.rest;
     }
     QString host = dir + QLatin1Char('/') + QFile::decodeName(names.join('/'));
-    if (phonePath.endsWith(QLatin1Char('/')) && !host.endsWith(QLatin1Char('/')))
+    if (trailingSlash && !host.endsWith(QLatin1Char('/')))
         host += QLatin1Char('/');
     return host;
 }
@@ -243,15 +450,16 @@ QString resolved(const QString &phonePath, bool followLast)
 
 QString PhoneRoot::root()
 {
-    if (!overrideRoot().isNull())
-        return overrideRoot();
-    const QString env = qEnvironmentVariable("LUMORA_PHONE_ROOT");
-    return env.isEmpty() ? QString() : normalised(env);
+    return current()->dir;
 }
 
 void PhoneRoot::setRoot(const QString &dir)
 {
-    overrideRoot() = dir.isEmpty() ? QString() : normalised(dir);
+    Roots &r = roots();
+    QMutexLocker lock(&r.mutex);
+    r.overridden = !dir.isEmpty();
+    r.held = r.overridden ? hold(normalised(dir)) : nullptr;
+    r.env.clear();
 }
 
 QString PhoneRoot::path(const QString &phonePath)
@@ -267,19 +475,15 @@ QString PhoneRoot::entryPath(const QString &phonePath)
 int PhoneRoot::open(const QString &hostPath, int flags, mode_t mode)
 {
     const Place place = placeOf(hostPath);
-    if (place.root == "/")
+    if (!place.root)
         return ::open(place.inside.constData(), flags | O_CLOEXEC, mode);
-    const int rootFd = openRootFolder(place.root);
+    const int rootFd = place.root->fd;
     if (rootFd < 0)
         return -1;
     if (kernelResolution) {
         const int fd = openat2InRoot(rootFd, place.inside, flags, mode);
-        if (fd >= 0 || !kernelDeclined(errno)) {
-            const int error = errno;
-            ::close(rootFd);
-            errno = error;
+        if (fd >= 0 || !kernelDeclined(errno))
             return fd;
-        }
     }
     Walk walk(rootFd);
     if (!walk.run(place.inside, !(flags & O_NOFOLLOW))) {
@@ -292,16 +496,62 @@ int PhoneRoot::open(const QString &hostPath, int flags, mode_t mode)
 int PhoneRoot::openFolderOf(const QString &hostPath, bool followLast, QByteArray *name)
 {
     const Place place = placeOf(hostPath);
-    const int rootFd = openRootFolder(place.root);
+    const int rootFd = place.root ? place.root->fd
+                                  : ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0)
         return -1;
-    Walk walk(rootFd);
-    if (!walk.run(place.inside, followLast)) {
-        errno = walk.error;
-        return -1;
+    int folder = -1;
+    {
+        Walk walk(rootFd);
+        if (walk.run(place.inside, followLast)) {
+            *name = walk.last;
+            folder = ::openat(walk.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } else {
+            errno = walk.error;
+        }
     }
-    *name = walk.last;
-    return ::openat(walk.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!place.root) {
+        const int error = errno;
+        ::close(rootFd);
+        errno = error;
+    }
+    return folder;
+}
+
+int PhoneRoot::openWithoutLinks(const QString &hostPath, int flags)
+{
+    const Place place = placeOf(hostPath);
+    const int rootFd = place.root ? place.root->fd : AT_FDCWD;
+    if (place.root && rootFd < 0)
+        return -1;
+    if (kernelResolution) {
+        open_how how{};
+        how.flags = quint64(flags | O_CLOEXEC);
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | (place.root ? RESOLVE_IN_ROOT : 0);
+        const QByteArray relative =
+            place.root && (place.inside.isEmpty() || place.inside == "/") ? QByteArray(".")
+                                                                          : place.inside;
+        const int fd = int(::syscall(SYS_openat2, rootFd, relative.constData(), &how, sizeof how));
+        if (fd >= 0 || !kernelDeclined(errno))
+            return fd;
+    }
+    const int start = place.root ? rootFd : ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (start < 0)
+        return -1;
+    int fd = -1;
+    {
+        Walk walk(start, true);
+        if (walk.run(place.inside, false))
+            fd = ::openat(walk.folder(), walk.last.constData(), flags | O_NOFOLLOW | O_CLOEXEC);
+        else
+            errno = walk.error;
+    }
+    if (!place.root) {
+        const int error = errno;
+        ::close(start);
+        errno = error;
+    }
+    return fd;
 }
 
 void PhoneRoot::setKernelResolution(bool on)

@@ -45,6 +45,10 @@ int open(const QString &hostPath, int flags, mode_t mode = 0);
 // root); without, the link itself is the entry. -1 with errno on failure.
 int openFolderOf(const QString &hostPath, bool followLast, QByteArray *name);
 
+// open(2) of a host path none of whose names may be a link (ELOOP then),
+// resolved by the kernel alone: -1 on a kernel without openat2.
+int openWithoutLinks(const QString &hostPath, int flags);
+
 // Whether open() asks the kernel (openat2) before walking the path itself;
 // tests switch it off to check the walk on a kernel that has openat2.
 void setKernelResolution(bool on);

@@ -1,12 +1,16 @@
 #include "platform/files/ZConfigFile.h"
 
 #include "platform/files/BoundedRead.h"
+#include "platform/files/FileWatch.h"
 #include "platform/files/PhoneRoot.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -100,7 +104,9 @@ const char LockFileName[] = ".lumora.lock";
 
 } // namespace
 
-Status stamp(const QByteArray &path, Stamp *out)
+namespace {
+
+Status stampNow(const QByteArray &path, Stamp *out)
 {
     const int fd = PhoneRoot::open(QFile::decodeName(path), O_PATH);
     if (fd < 0)
@@ -112,6 +118,66 @@ Status stamp(const QByteArray &path, Stamp *out)
         return Status::Failed;
     *out = fromStat(st);
     return Status::Ok;
+}
+
+// Stamps taken while their folders are watched, good until a change there.
+struct StampMemo
+{
+    struct Entry
+    {
+        Status status = Status::Failed;
+        Stamp stamp;
+        FileWatch::Generation seen = 0;
+    };
+    // The desktop looks at a dozen files; a tool that looks at many starts over.
+    static constexpr int MaxEntries = 256;
+    QMutex mutex;
+    QHash<QByteArray, Entry> entries;
+};
+
+StampMemo &stampMemo()
+{
+    static StampMemo m;
+    return m;
+}
+
+} // namespace
+
+Status stamp(const QByteArray &path, Stamp *out, quint64 *watchedSince)
+{
+    StampMemo &memo = stampMemo();
+    const FileWatch::Generation seen = FileWatch::now();
+    if (watchedSince)
+        *watchedSince = 0;
+    {
+        QMutexLocker lock(&memo.mutex);
+        const auto it = memo.entries.constFind(path);
+        if (it != memo.entries.cend() && it->seen == seen) {
+            if (it->status == Status::Ok)
+                *out = it->stamp;
+            if (watchedSince)
+                *watchedSince = seen;
+            return it->status;
+        }
+    }
+    // Watched first: a change from here on is reported, so the stamp taken
+    // after it is good until then.
+    const bool watched = FileWatch::watch(path);
+    Stamp taken;
+    const Status status = stampNow(path, &taken);
+    if (status == Status::Ok)
+        *out = taken;
+    QMutexLocker lock(&memo.mutex);
+    if (!watched) {
+        memo.entries.remove(path);
+        return status;
+    }
+    if (memo.entries.size() >= StampMemo::MaxEntries)
+        memo.entries.clear();
+    memo.entries.insert(path, StampMemo::Entry{status, taken, seen});
+    if (watchedSince)
+        *watchedSince = seen;
+    return status;
 }
 
 Status read(const QByteArray &path, QByteArray *bytes, Stamp *out)
@@ -226,6 +292,7 @@ bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out
     // in place, and some filesystems refuse fsync on a folder.
     (void)::fsync(dir);
     ::close(dir);
+    FileWatch::changed();
 
     if (out) {
         struct stat st;

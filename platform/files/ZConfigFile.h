@@ -38,8 +38,10 @@ enum class Status { Ok, Missing, Failed };
 // resolves them (PhoneRoot::open), so no link leads out of it.
 
 // Stamp of the file at path (following symbolic links). Anything but a regular
-// file is Failed.
-Status stamp(const QByteArray &path, Stamp *out);
+// file is Failed. While the file's folders are watched (FileWatch) the stamp
+// is taken again only after a change there; *watchedSince (if given) is then
+// the generation since which the answer holds, else 0.
+Status stamp(const QByteArray &path, Stamp *out, quint64 *watchedSince = nullptr);
 
 // Reads the whole file. The stamp is taken before the bytes are read, so a
 // change made while reading shows up as a different stamp on the next check.

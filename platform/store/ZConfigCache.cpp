@@ -1,5 +1,7 @@
 #include "platform/store/ZConfigCache.h"
 
+#include "platform/files/FileWatch.h"
+
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -34,6 +36,8 @@ struct Entry
     bool refused = false;
     qsizetype cost = 0;
     quint64 lastUse = 0;
+    // The watch generation since which the file is known unchanged (0: none).
+    quint64 unchangedSince = 0;
 };
 
 struct Cache
@@ -66,7 +70,7 @@ Cache &cache()
 // A refused file is kept as an empty document that costs nothing.
 void remember(Cache &c, const QString &path, const QByteArray &nativePath,
               const ZConfigFile::Stamp &stamp, const QSharedPointer<const IniDocument> &document,
-              qsizetype cost, bool refused = false)
+              qsizetype cost, bool refused = false, quint64 unchangedSince = 0)
 {
     forget(c, path);
     if (cost > MaxCachedCost)
@@ -88,6 +92,7 @@ void remember(Cache &c, const QString &path, const QByteArray &nativePath,
     e.refused = refused;
     e.cost = cost;
     e.lastUse = ++c.clock;
+    e.unchangedSince = unchangedSince;
     c.cost += cost;
 }
 
@@ -106,16 +111,23 @@ Snapshot load(const QString &path)
 
     const auto it = c.entries.find(path);
     const bool known = it != c.entries.end();
+    // Nothing changed in the file's folders since it was read: no look at it.
+    if (known && it->unchangedSince != 0 && it->unchangedSince == FileWatch::now()) {
+        it->lastUse = ++c.clock;
+        return Snapshot{it->document, !it->refused};
+    }
     const QByteArray nativePath = known ? it->nativePath : QFile::encodeName(path);
     QSharedPointer<const IniDocument> previous;
 
     ZConfigFile::Stamp now;
-    ZConfigFile::Status status = ZConfigFile::stamp(nativePath, &now);
+    quint64 watchedSince = 0;
+    ZConfigFile::Status status = ZConfigFile::stamp(nativePath, &now, &watchedSince);
     if (status != ZConfigFile::Status::Ok)
         return unusable(c, path, status);
     if (known) {
         if (it->stamp == now && !it->recent) {
             it->lastUse = ++c.clock;
+            it->unchangedSince = watchedSince;
             return Snapshot{it->document, !it->refused};
         }
         if (!it->refused)
@@ -132,7 +144,8 @@ Snapshot load(const QString &path)
     // like an unreadable one (never overwritten), not parsed at every read.
     const qsizetype cost = costOf(bytes);
     if (cost > MaxCachedCost) {
-        remember(c, path, nativePath, readStamp, IniDocument::empty(), 0, true);
+        remember(c, path, nativePath, readStamp, IniDocument::empty(), 0, true,
+                 readStamp == now ? watchedSince : 0);
         return Snapshot{IniDocument::empty(), false};
     }
 
@@ -140,7 +153,10 @@ Snapshot load(const QString &path)
     // the parsed copy is still right.
     const QSharedPointer<const IniDocument> document =
         previous && previous->bytes() == bytes ? previous : IniDocument::parse(bytes);
-    remember(c, path, nativePath, readStamp, document, cost);
+    // The bytes read are those of the watched stamp only when the stamp still
+    // matches; otherwise the next load looks again.
+    remember(c, path, nativePath, readStamp, document, cost, false,
+             readStamp == now ? watchedSince : 0);
     return Snapshot{document, true};
 }
 

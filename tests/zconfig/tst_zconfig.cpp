@@ -1,5 +1,6 @@
 #include "platform/files/PhoneRoot.h"
 #include "platform/store/ZConfig.h"
+#include "platform/files/FileWatch.h"
 #include "platform/files/ZConfigFile.h"
 #include "platform/store/ZConfigCache.h"
 #include "zconfig_rewriter.h"
@@ -154,6 +155,7 @@ void TestZConfig::cleanup()
 {
     ZConfigFile::setTimestampGranularity(1);
     ZConfigFile::setClock({});
+    FileWatch::setEnabled(true);
 }
 
 void TestZConfig::roundTrip_data()
@@ -650,22 +652,28 @@ void TestZConfig::rewriteIsSeenAtOnce()
 
 void TestZConfig::onlySettledFilesAreTakenOnTheirStamp_data()
 {
-    QTest::addColumn<qint64>("age"); // of the file's stamp when it is loaded again
-    QTest::addColumn<int>("reads");  // of its bytes by that load
+    QTest::addColumn<bool>("watched"); // the folder watched for changes
+    QTest::addColumn<qint64>("age");   // of the file's stamp when it is loaded again
+    QTest::addColumn<int>("reads");    // of its bytes by that load
     const qint64 ms = 1'000'000;
-    QTest::newRow("just written") << qint64(0) << 1;
-    QTest::newRow("just under the threshold") << ZConfigFile::RecentNs - ms << 1;
-    QTest::newRow("at the threshold") << ZConfigFile::RecentNs << 0;
-    QTest::newRow("long settled") << 3600 * 1000 * ms << 0;
+    QTest::newRow("just written") << false << qint64(0) << 1;
+    QTest::newRow("just under the threshold") << false << ZConfigFile::RecentNs - ms << 1;
+    QTest::newRow("at the threshold") << false << ZConfigFile::RecentNs << 0;
+    QTest::newRow("long settled") << false << 3600 * 1000 * ms << 0;
+    // The watch tells that nothing was written since the read, whatever the stamp.
+    QTest::newRow("watched, just written") << true << qint64(0) << 0;
+    QTest::newRow("watched, long settled") << true << 3600 * 1000 * ms << 0;
 }
 
 // A file changed within the last few seconds may change again without its
-// stamp changing, so it is read again on every load; after that the stamp
-// alone tells that it is the same.
+// stamp changing, so where no watch tells otherwise it is read again on
+// every load; after that the stamp alone tells that it is the same.
 void TestZConfig::onlySettledFilesAreTakenOnTheirStamp()
 {
+    QFETCH(bool, watched);
     QFETCH(qint64, age);
     QFETCH(int, reads);
+    FileWatch::setEnabled(watched);
     Phone phone;
     const QString path = phone.settingsPath();
     writeFile(path, "[AM]\nWall = /w/aaa.png\n");
