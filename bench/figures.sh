@@ -14,6 +14,15 @@ goal_zconfig=(0.20 0.20 0.1667 0.20)
 goal_wakeups_on=0.2
 goal_wakeups_off=0
 
+# What CI holds (tests/budget): the goal where it is met, else the figure
+# reached so far, so that nothing is lost while the rest is worked on. One
+# tick budget per clock of figures_clocks.
+budget_tick_instructions=(25000 35000 39000)
+budget_tick_syscalls=$goal_tick_syscalls
+budget_zconfig=(0.30 0.27 0.26 0.31)
+budget_wakeups_on=0.8
+budget_wakeups_off=$goal_wakeups_off
+
 # A fixed memory report, so that every tick finds the same figures.
 figures_meminfo() {
   local n=0 name

@@ -109,18 +109,22 @@ void SystemInfoLines::refresh()
     const QByteArray opFile = m_operatingPoint.head(256);
     // Lines 2, 4 and 13 of the report fit well within its first 4 KiB.
     const QByteArray report = m_meminfo.head(4096);
-
-    // Summed in 64 bits: two large fields must not wrap into a negative size.
-    const Source source{QByteArray(lineOf(opFile, 1).toByteArray()),
-                        meminfoValue(lineOf(report, MemLineA))
-                            + meminfoValue(lineOf(report, MemLineB)),
-                        meminfoValue(lineOf(report, SwapLine)),
-                        Flag::isOn(m_layout.sysInfoShowText),
-                        Flag::isOn(m_layout.sysInfoSingleLine)};
-    if (!m_textsValid || !(source == m_source)) {
-        m_source = source;
-        m_texts = texts(source);
-        m_textsValid = true;
+    const bool captions = Flag::isOn(m_layout.sysInfoShowText);
+    const bool singleLine = Flag::isOn(m_layout.sysInfoSingleLine);
+    // The same bytes as last time give the same texts: no parsing.
+    if (!m_textsValid || opFile != m_read.operatingPoint || report != m_read.report
+        || captions != m_source.captions || singleLine != m_source.singleLine) {
+        m_read = {opFile, report};
+        // Summed in 64 bits: two large fields must not wrap into a negative size.
+        const Source source{QByteArray(lineOf(opFile, 1).toByteArray()),
+                            meminfoValue(lineOf(report, MemLineA))
+                                + meminfoValue(lineOf(report, MemLineB)),
+                            meminfoValue(lineOf(report, SwapLine)), captions, singleLine};
+        if (!m_textsValid || !(source == m_source)) {
+            m_source = source;
+            m_texts = texts(source);
+            m_textsValid = true;
+        }
     }
     // Texts already shown are left alone, so a tick that changes nothing
     // repaints nothing.

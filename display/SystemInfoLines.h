@@ -61,6 +61,12 @@ private:
     Formatted m_swap;
     KeptFile m_operatingPoint;
     KeptFile m_meminfo;
+    // The files' bytes the texts were last made from.
+    struct Read
+    {
+        QByteArray operatingPoint;
+        QByteArray report;
+    } m_read;
     Source m_source;
     std::array<QString, 3> m_texts;
     bool m_textsValid = false;

@@ -41,10 +41,24 @@ std::optional<qint64> stateFigure(const char *key)
 PhoneSystemFiles::PhoneSystemFiles(const Clock &clock, QObject *parent)
     : QObject(parent), m_clock(clock)
 {
-    write(m_clock.now().toSecsSinceEpoch());
-    m_timer.setInterval(RefreshMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] { write(m_clock.now().toSecsSinceEpoch()); });
-    m_timer.start();
+    refresh();
+}
+
+void PhoneSystemFiles::refreshWith(const QTimer *timer)
+{
+    connect(timer, &QTimer::timeout, this, &PhoneSystemFiles::refresh);
+}
+
+void PhoneSystemFiles::refresh()
+{
+    using State = SimulatedPhone::State;
+    const qint64 seconds = m_clock.now().toSecsSinceEpoch();
+    const QByteArray memory = meminfo(seconds, stateFigure(State::MemFree));
+    const QByteArray speed = operatingPoint(seconds, stateFigure(State::CpuSpeed));
+    // A kernel's reports: nothing to keep through a crash, nothing to write
+    // when they say what they said.
+    if (memory + speed != m_written && write(memory, speed, false))
+        m_written = memory + speed;
 }
 
 QByteArray PhoneSystemFiles::meminfo(qint64 seconds, std::optional<qint64> memFreeKb)
@@ -83,7 +97,13 @@ bool PhoneSystemFiles::write(qint64 seconds)
 
 bool PhoneSystemFiles::write(const QByteArray &meminfoText, const QByteArray &operatingPointText)
 {
-    const bool memory = ZConfigFile::writePhoneFile(MeminfoFile, meminfoText);
-    const bool speed = ZConfigFile::writePhoneFile(OperatingPointFile, operatingPointText);
+    return write(meminfoText, operatingPointText, true);
+}
+
+bool PhoneSystemFiles::write(const QByteArray &meminfoText, const QByteArray &operatingPointText,
+                             bool durable)
+{
+    const bool memory = ZConfigFile::writePhoneFile(MeminfoFile, meminfoText, durable);
+    const bool speed = ZConfigFile::writePhoneFile(OperatingPointFile, operatingPointText, durable);
     return memory && speed;
 }

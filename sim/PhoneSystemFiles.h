@@ -17,10 +17,13 @@ class PhoneSystemFiles : public QObject
 {
     Q_OBJECT
 public:
-    // Plays the files from now on, written again every RefreshMs of the phone's clock.
+    // Plays the files from now on.
     explicit PhoneSystemFiles(const Clock &clock, QObject *parent = nullptr);
 
-    static constexpr int RefreshMs = 10000;
+    // Writes them again each time the timer fires (the desktop's clock, their
+    // only reader): no wake-up of their own, and none while it stands still
+    // (the display off).
+    void refreshWith(const QTimer *timer);
 
     // The files' text at a moment (seconds of the phone's clock): the figures
     // given, or the moving ones where none is given.
@@ -34,8 +37,12 @@ public:
     static bool write(qint64 seconds);
     // Writes both files with these texts.
     static bool write(const QByteArray &meminfoText, const QByteArray &operatingPointText);
+    static bool write(const QByteArray &meminfoText, const QByteArray &operatingPointText,
+                      bool durable);
 
 private:
+    void refresh();
+
     const Clock &m_clock;
-    QTimer m_timer;
+    QByteArray m_written;
 };

@@ -177,6 +177,7 @@ int main(int argc, char **argv)
     const QString dataFolder = Installation::dataFolder(AppFile::LanguagesFolder);
     desktopWidget = new ScreenX(dataFolder + QStringLiteral("lumora-sim"), app, phone, *clock);
     ScreenX *desktop = desktopWidget;
+    systemFiles.refreshWith(desktop->widgets().clockTimer);
     // The keylock's screen goes away: the desktop under it is drawn again.
     QObject::connect(&keypad, &PhoneKeypad::unlocked, desktop, [desktop] { desktop->update(); });
 

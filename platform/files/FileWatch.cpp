@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QHash>
 #include <QSet>
 
 #include <cerrno>
@@ -26,11 +27,22 @@ constexpr quint32 Mask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM 
 // folders stops watching new ones here and looks at its files instead.
 constexpr int MaxFolders = 256;
 
+struct Folder
+{
+    QByteArray path;
+    // The entries that lead to a watched file or are one: only a change of
+    // these counts (another program's files in /tmp change nothing of ours).
+    QSet<QByteArray> names;
+};
+
 struct Watcher
 {
     QMutex mutex;
     QAtomicInt fd = -2; // -2: not tried yet; -1: the kernel has no inotify for us
-    QSet<QByteArray> folders;
+    QHash<QByteArray, int> folders; // path -> watch
+    QHash<int, Folder> watches;
+    // Host paths whose whole way is watched.
+    QSet<QByteArray> files;
     QAtomicInteger<Generation> generation = 1;
 };
 
@@ -45,7 +57,35 @@ QAtomicInt enabled = 1;
 thread_local int momentDepth = 0;
 thread_local bool momentRead = false;
 
-// Reads what the kernel queued; true when anything was.
+void forgetAll(Watcher &w)
+{
+    w.folders.clear();
+    w.watches.clear();
+    w.files.clear();
+}
+
+// Whether a report concerns a watched file or the way to one.
+bool concernsUs(Watcher &w, const inotify_event &event)
+{
+    // A folder gone (its watch with it) or reports lost: watch anew.
+    if (event.mask & (IN_IGNORED | IN_Q_OVERFLOW)) {
+        forgetAll(w);
+        return true;
+    }
+    const auto it = w.watches.constFind(event.wd);
+    if (it == w.watches.cend())
+        return false;
+    if (event.len != 0 && !it->names.contains(QByteArray(event.name)))
+        return false;
+    // An entry made, removed or moved on the way (a folder or file that may
+    // now be a link): every way is looked at again before it is trusted.
+    if (event.mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF
+                      | IN_MOVE_SELF))
+        forgetAll(w);
+    return true;
+}
+
+// Reads what the kernel queued; true when any of it concerns us.
 bool drain(Watcher &w)
 {
     alignas(inotify_event) char buffer[4096];
@@ -56,33 +96,27 @@ bool drain(Watcher &w)
             continue;
         if (n <= 0)
             break;
-        any = true;
+        QMutexLocker lock(&w.mutex);
         for (ssize_t at = 0; at < n;) {
             const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            // A folder gone (its watch with it) or reports lost: watch anew.
-            if (event->mask & (IN_IGNORED | IN_Q_OVERFLOW)) {
-                QMutexLocker lock(&w.mutex);
-                w.folders.clear();
-            }
+            any = concernsUs(w, *event) || any;
             at += ssize_t(sizeof(inotify_event) + event->len);
         }
     }
     return any;
 }
 
-// The folders a host path lies in, from its root down: "/" outside a phone
-// root, else the root itself first.
+// The folders a host path lies in, from its root down: the phone root for a
+// path under it, else "/" (the program's own files beside it).
 QByteArrayList foldersOf(const QByteArray &hostPath)
 {
-    const QByteArray root = QFile::encodeName(PhoneRoot::root());
-    QByteArray inside = hostPath;
-    if (!root.isEmpty() && hostPath.startsWith(root + '/'))
-        inside = hostPath.mid(root.size());
-    else if (!root.isEmpty() || !hostPath.startsWith('/'))
+    if (!hostPath.startsWith('/'))
         return {};
-    QByteArrayList folders{root.isEmpty() ? QByteArray("/") : root};
-    const QByteArrayList names = inside.split('/');
-    QByteArray folder = root;
+    const QByteArray root = QFile::encodeName(PhoneRoot::root());
+    const bool underRoot = !root.isEmpty() && hostPath.startsWith(root + '/');
+    QByteArray folder = underRoot ? root : QByteArray();
+    QByteArrayList folders{underRoot ? root : QByteArray("/")};
+    const QByteArrayList names = hostPath.mid(folder.size()).split('/');
     for (qsizetype i = 0; i + 1 < names.size(); ++i) {
         const QByteArray &name = names.at(i);
         if (name.isEmpty())
@@ -95,16 +129,17 @@ QByteArrayList foldersOf(const QByteArray &hostPath)
     return folders;
 }
 
-bool addWatch(int inotifyFd, const QByteArray &folder)
+// The watch descriptor, or -1.
+int addWatch(int inotifyFd, const QByteArray &folder)
 {
     const int fd = PhoneRoot::openWithoutLinks(QFile::decodeName(folder), O_PATH | O_DIRECTORY);
     if (fd < 0)
-        return false;
+        return -1;
     char name[32];
     std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
-    const bool added = ::inotify_add_watch(inotifyFd, name, Mask) >= 0;
+    const int watch = ::inotify_add_watch(inotifyFd, name, Mask);
     ::close(fd);
-    return added;
+    return watch;
 }
 
 } // namespace
@@ -114,6 +149,11 @@ bool watch(const QByteArray &hostPath)
     Watcher &w = watcher();
     if (!enabled.loadRelaxed())
         return false;
+    {
+        QMutexLocker lock(&w.mutex);
+        if (w.files.contains(hostPath))
+            return true;
+    }
     const QByteArrayList folders = foldersOf(hostPath);
     if (folders.isEmpty())
         return false;
@@ -124,19 +164,41 @@ bool watch(const QByteArray &hostPath)
         const int fd = w.fd.loadRelaxed();
         if (fd < 0)
             return false;
-        for (const QByteArray &folder : folders) {
-            if (w.folders.contains(folder))
+        for (qsizetype i = 0; i < folders.size(); ++i) {
+            const QByteArray &folder = folders.at(i);
+            const bool last = i + 1 == folders.size();
+            const QByteArray &next = last ? hostPath : folders.at(i + 1);
+            const QByteArray name = next.mid(next.lastIndexOf('/') + 1);
+            auto it = w.folders.constFind(folder);
+            if (it == w.folders.cend()) {
+                if (w.folders.size() >= MaxFolders)
+                    return false;
+                const int watch = addWatch(fd, folder);
+                if (watch < 0)
+                    return false;
+                it = w.folders.insert(folder, watch);
+                w.watches.insert(watch, Folder{folder, {}});
+            }
+            QSet<QByteArray> &names = w.watches[*it].names;
+            if (names.contains(name))
                 continue;
-            if (w.folders.size() >= MaxFolders || !addWatch(fd, folder))
-                return false;
-            w.folders.insert(folder);
+            // The name itself, once: a link there leads where no watch sees.
+            // Its replacement later is a change of the folder's entries,
+            // after which every name is looked at again.
+            if (last) {
+                const int file = PhoneRoot::openWithoutLinks(QFile::decodeName(hostPath), O_PATH);
+                if (file >= 0)
+                    ::close(file);
+                else if (errno != ENOENT)
+                    return false;
+            }
+            names.insert(name);
         }
+        if (w.files.size() >= MaxFolders * 4)
+            w.files.clear();
+        w.files.insert(hostPath);
     }
-    // The name itself: a link there leads where no watch sees.
-    const int fd = PhoneRoot::openWithoutLinks(QFile::decodeName(hostPath), O_PATH);
-    if (fd >= 0)
-        ::close(fd);
-    return fd >= 0 || errno == ENOENT;
+    return true;
 }
 
 Generation now()

@@ -239,7 +239,7 @@ void setTimestampGranularity(qint64 nanoseconds)
     granularity = qMax<qint64>(1, nanoseconds);
 }
 
-bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out)
+bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out, bool durable)
 {
     QByteArray base;
     const int dir = openFolderOf(path, &base);
@@ -283,14 +283,15 @@ bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out
         if (::fchmod(fd, old.st_mode & 07777) != 0)
             return fail();
     }
-    if (::fsync(fd) != 0)
+    if (durable && ::fsync(fd) != 0)
         return fail();
     if (::renameat(dir, temp.constData(), dir, base.constData()) != 0)
         return fail();
 
     // Makes the rename itself durable. Best effort: the new content is already
     // in place, and some filesystems refuse fsync on a folder.
-    (void)::fsync(dir);
+    if (durable)
+        (void)::fsync(dir);
     ::close(dir);
     FileWatch::changed();
 
@@ -305,11 +306,11 @@ bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out
     return true;
 }
 
-bool writePhoneFile(const QString &phonePath, const QByteArray &bytes)
+bool writePhoneFile(const QString &phonePath, const QByteArray &bytes, bool durable)
 {
     const QString file = PhoneRoot::path(phonePath);
     QDir().mkpath(QFileInfo(file).absolutePath());
-    return writeAtomically(QFile::encodeName(file), bytes);
+    return writeAtomically(QFile::encodeName(file), bytes, nullptr, durable);
 }
 
 SaveLock::SaveLock(const QByteArray &path, bool followLink)

@@ -73,11 +73,14 @@ void setTimestampGranularity(qint64 nanoseconds);
 // rename over the target, fsync the folder. Keeps the target's permissions
 // (and owner when run as root) and writes through a symbolic link to its
 // target (inside the phone root). On success *out (if given) is the stamp of the new file.
-bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out = nullptr);
+// durable false leaves out the fsyncs: for files that play a kernel's
+// reports, which no crash needs to keep and which must not wake the disk.
+bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out = nullptr,
+                     bool durable = true);
 
 // The same for a file of the phone (a phone path under the phone root), its
 // folders made first: the simulated phone's files, the bus file, the track.
-bool writePhoneFile(const QString &phonePath, const QByteArray &bytes);
+bool writePhoneFile(const QString &phonePath, const QByteArray &bytes, bool durable = true);
 
 // Serialises the saves of one folder's files between processes and threads,
 // so that a save re-reads, merges and replaces the file while no other save

@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cstring>
+
 namespace ZConfigCache {
 
 namespace {
@@ -23,7 +25,14 @@ constexpr qsizetype IndexBytesPerLine = 32;
 // What a file costs to hold parsed: its bytes and the index of its lines.
 qsizetype costOf(const QByteArray &bytes)
 {
-    return bytes.size() + bytes.count('\n') * IndexBytesPerLine;
+    qsizetype lines = 0;
+    const char *at = bytes.constData();
+    const char *const end = at + bytes.size();
+    while ((at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at))))) {
+        ++lines;
+        ++at;
+    }
+    return bytes.size() + lines * IndexBytesPerLine;
 }
 
 struct Entry

@@ -1,5 +1,6 @@
 #include "platform/files/BoundedRead.h"
 #include "platform/files/JoinedFile.h"
+#include "platform/files/KeptFile.h"
 #include "platform/files/PhoneRoot.h"
 
 #include <QDir>
@@ -78,6 +79,9 @@ private slots:
 
     void headReadsOnlyRegularFiles_data();
     void headReadsOnlyRegularFiles();
+    void keptFileFollowsWhatTakesItsPlace_data();
+    void keptFileFollowsWhatTakesItsPlace();
+    void resolutionFollowsFolderSwappedForLink();
     void wholeReadsOnlySmallRegularFiles_data();
     void wholeReadsOnlySmallRegularFiles();
 
@@ -248,6 +252,67 @@ void TestOutsideFiles::headReadsOnlyRegularFiles()
     QCOMPARE(BoundedRead::head(path, 10), expected);
     if (writer >= 0)
         ::close(writer);
+}
+
+void TestOutsideFiles::keptFileFollowsWhatTakesItsPlace_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("nothing") << "none" << QByteArray("first");
+    QTest::newRow("rewritten in place") << "in place" << QByteArray("second, longer");
+    QTest::newRow("replaced by a rename") << "rename" << QByteArray("second, longer");
+    QTest::newRow("replaced by a fifo") << "fifo" << QByteArray();
+    QTest::newRow("replaced by a link out of the root") << "link out" << QByteArray();
+    QTest::newRow("removed") << "remove" << QByteArray();
+}
+
+// The kept descriptor is the file only while nothing took its place.
+void TestOutsideFiles::keptFileFollowsWhatTakesItsPlace()
+{
+    QFETCH(QString, change);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir root;
+    QTemporaryDir outside;
+    const QString file = root.filePath(QStringLiteral("proc/meminfo"));
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("proc")));
+    writeFile(file, "first");
+    writeFile(outside.filePath(QStringLiteral("meminfo")), "outside the root");
+    PhoneRoot::setRoot(root.path());
+    KeptFile kept(QStringLiteral("/proc/meminfo"));
+    QCOMPARE(kept.head(100), QByteArray("first"));
+
+    const QString other = root.filePath(QStringLiteral("proc/.next"));
+    if (change == QLatin1String("in place")) {
+        writeFile(file, "second, longer");
+    } else if (change == QLatin1String("rename")) {
+        writeFile(other, "second, longer");
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0);
+    } else if (change == QLatin1String("fifo")) {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(makeFifo(file));
+    } else if (change == QLatin1String("link out")) {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("meminfo")), file));
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(file));
+    }
+    QCOMPARE(kept.head(100), expected);
+    QCOMPARE(kept.head(5), expected.left(5));
+}
+
+// A path resolved once is resolved again when a folder on its way becomes a link.
+void TestOutsideFiles::resolutionFollowsFolderSwappedForLink()
+{
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("a/b")));
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("x")));
+    PhoneRoot::setRoot(root.path());
+    QCOMPARE(PhoneRoot::path(QStringLiteral("/a/b/file")), root.filePath(QStringLiteral("a/b/file")));
+    QCOMPARE(PhoneRoot::path(QStringLiteral("/a/b/file")), root.filePath(QStringLiteral("a/b/file")));
+
+    QVERIFY(QDir(root.path()).rename(QStringLiteral("a/b"), QStringLiteral("a/c")));
+    QVERIFY(QFile::link(QStringLiteral("/x"), root.filePath(QStringLiteral("a/b"))));
+    QCOMPARE(PhoneRoot::path(QStringLiteral("/a/b/file")), root.filePath(QStringLiteral("x/file")));
 }
 
 void TestOutsideFiles::wholeReadsOnlySmallRegularFiles_data()
