@@ -85,6 +85,12 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
         phone.unlockKeyboard();
 
     createListeners();
+    // Unlocked on the phone (its keylock program, say): the desktop follows
+    // at once, painted or not.
+    phone.watchKeypadLock(this, [this](int status) {
+        if (status == 0 && m_lock.locked())
+            DesbloquearAhora();
+    });
 
     if (QFileInfo(Settings::windowServerMarker()).isFile())
         PhoneCommands::startWindowServer();

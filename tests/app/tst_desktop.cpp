@@ -145,6 +145,8 @@ private slots:
     void openingTheSliderUnlocks();
     void lockRefreshesSystemInformation();
     void repaintUnlocksOutsideThePaint();
+    void phoneUnlockReachesTheDesktopUnpainted_data();
+    void phoneUnlockReachesTheDesktopUnpainted();
     void lockedSoftKeysStayBlank_data();
     void lockedSoftKeysStayBlank();
     void displayOffStopsTheTick();
@@ -812,6 +814,56 @@ void TestDesktop::repaintUnlocksOutsideThePaint()
     QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT), languageText(f, "COMMON", "MENU_MENU"));
     QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), languageText(f, "COMMON", "MENU_MAIN"));
     QTest::qWait(50);
+}
+
+// However the desktop was locked and whoever unlocks the phone's keypad, the
+// desktop unlocks with it, also when nothing paints it (headless).
+void TestDesktop::phoneUnlockReachesTheDesktopUnpainted_data()
+{
+    QTest::addColumn<DesktopStep>("lock");
+    QTest::addColumn<DesktopStep>("unlock");
+    const DesktopStep byHand = [](ScreenX &d) { d.bloquear(); };
+    const DesktopStep sliderClosed = [](ScreenX &d) {
+        RecordingShellRunner shell;
+        ShellRunner::setInstance(&shell);
+        closeSlider();
+        d.Clocktick();
+        d.Clocktick();
+        ShellRunner::setInstance(nullptr);
+        // What the keylock program it started does.
+        SimulatedPhone::setState(SimulatedPhone::State::KeypadLock, "1");
+    };
+    const DesktopStep keylockProgram = [](ScreenX &) {
+        SimulatedPhone::setState(SimulatedPhone::State::KeypadLock, "0");
+    };
+    const DesktopStep lockClient = [](ScreenX &d) { d.context().phone.unlockKeyboard(); };
+    QTest::newRow("by hand, keylock program") << byHand << keylockProgram;
+    QTest::newRow("by hand, lock client") << byHand << lockClient;
+    QTest::newRow("slider closed, keylock program") << sliderClosed << keylockProgram;
+}
+
+void TestDesktop::phoneUnlockReachesTheDesktopUnpainted()
+{
+    QFETCH(DesktopStep, lock);
+    QFETCH(DesktopStep, unlock);
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    lock(desktop);
+    QVERIFY(desktop.lockState().locked());
+    QCOMPARE(f.phone.keypadLockStatus(), 1);
+    QTest::qWait(50);
+
+    struct NoPaint : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Paint; }
+    } noPaint;
+    desktop.installEventFilter(&noPaint);
+    unlock(desktop);
+    QTRY_COMPARE(desktop.lockState().lockState, QString("NO"));
+    desktop.removeEventFilter(&noPaint);
+    QCOMPARE(desktop.lockState().idleSeconds, 0);
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT), languageText(f, "COMMON", "MENU_MENU"));
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), languageText(f, "COMMON", "MENU_MAIN"));
 }
 
 // While locked the left soft key stays blank, also after the options menu
