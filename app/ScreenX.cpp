@@ -310,8 +310,14 @@ void ScreenX::chLanguage()
     m_context.language.reload(m_context.appDir);
     m_iconBar.noSelection = 1;
     RecargarIconos();
-    delete m_softKeyBar;
-    buildSoftKeys();
+    // Relabelled in place: an open options menu stays open under the user's
+    // keys, and a locked desktop keeps its locked keys.
+    const OptionsMenu menu(m_context);
+    menu.retranslate(m_optionsMenu);
+    if (m_lock.locked())
+        m_keyLock.showLocked(m_softKeyBar);
+    else
+        menu.labelSoftKeys(m_softKeyBar);
 }
 
 void ScreenX::RecargarMenu()

@@ -137,7 +137,10 @@ private slots:
     void signalsWhileADialogIsOpen_data();
     void signalsWhileADialogIsOpen();
     void menuFollowsLanguageOverTheDesktop();
+    void languageChangeRelabelsSoftKeys_data();
     void languageChangeRelabelsSoftKeys();
+    void openOptionsMenuFollowsPhoneSignals_data();
+    void openOptionsMenuFollowsPhoneSignals();
     void busBurstIsHandledInTurn();
 
     void ticksCountIdleSecondsToTheLock_data();
@@ -625,19 +628,96 @@ void TestDesktop::menuFollowsLanguageOverTheDesktop()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
+// The soft keys take the new language, locked or not; a locked desktop keeps
+// its locked keys.
+void TestDesktop::languageChangeRelabelsSoftKeys_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("left");  // COMMON key, "" for a blank key
+    QTest::addColumn<QString>("right");
+    QTest::newRow("unlocked") << false << "MENU_MENU" << "MENU_MAIN";
+    QTest::newRow("locked") << true << "" << "MENU_UNLOCK";
+}
+
 void TestDesktop::languageChangeRelabelsSoftKeys()
 {
+    QFETCH(bool, locked);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
     DesktopFixture f;
     ScreenX &desktop = f.start();
+    if (locked)
+        desktop.bloquear();
     const QString english = desktop.getSoftKey()->text(ZSoftKey::RIGHT);
     ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_system.cfg")
         .writeEntry("SYS_SYSTEM_SET", "LanguageType", "es-es");
     desktop.chLanguage();
-    const QString spanish = ZConfig(f.appDir() + "languages/es-es").readEntry("COMMON", "MENU_MAIN");
-    QVERIFY(spanish != english);
-    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), spanish);
+    const ZConfig spanish(f.appDir() + "languages/es-es");
+    const auto text = [&spanish](const QString &key) {
+        return key.isEmpty() ? QString() : spanish.readEntry("COMMON", key);
+    };
+    QVERIFY(text(right) != english);
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), text(right));
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT), text(left));
+    QCOMPARE(desktop.lockState().locked(), locked);
+}
+
+// The options menu, open on its second item when the phone signals, stays
+// open (in the new language after a language change) and keeps the keys: Down
+// and Up move in it and launch nothing from the desktop under it.
+void TestDesktop::openOptionsMenuFollowsPhoneSignals_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("language change") << QByteArray("signalLanguageChange()") << "es-es";
+    QTest::newRow("theme change") << QByteArray("signalThemeChange()") << "en-us";
+}
+
+void TestDesktop::openOptionsMenuFollowsPhoneSignals()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, language);
+    DesktopFixture f;
+    // Up and Down on the desktop start these.
+    f.setting("BUTTONS", "Exec5", "{11111111-2222-3333-4444-555555555555}");
+    f.setting("BUTTONS", "Exec6", "{11111111-2222-3333-4444-555555555556}");
+    ScreenX &desktop = f.start();
+    endStrayLoopsLater(desktop);
+    const auto menu = [&desktop]() -> ZOptionsMenu * {
+        ZOptionsMenu *m = desktop.getSoftKey()->optMenu(ZSoftKey::LEFT);
+        return m && m->isVisible() ? m : nullptr;
+    };
+    const QString lock = ZConfig(f.appDir() + "languages/" + language).readEntry("MAINMENU", "LOCK");
+    QVERIFY(!lock.isEmpty());
+    int launches = 0;
+    QCopChannel launcher("/AM/Launcher");
+    connect(&launcher, &QCopChannel::received, [&launches] { ++launches; });
+
+    Journey journey;
+    journey.press(PhoneKey::SoftLeft);
+    journey.expect("the options menu opens", [&] { return menu() != nullptr; });
+    journey.press(PhoneKey::Down);
+    journey.expect("on its second item", [&] { return menu() && menu()->currentItem() == 1; });
+    journey.act("the phone signals", [&] {
+        ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_system.cfg")
+            .writeEntry("SYS_SYSTEM_SET", "LanguageType", language);
+        sendToDesktop(message);
+    });
+    journey.expect("the menu is open in the phone's language",
+                   [&] { return menu() && menu()->text(0) == lock; });
+    journey.press(PhoneKey::Down);
+    journey.expect("Down moves in the menu", [&] { return menu() && menu()->currentItem() == 2; });
+    journey.press(PhoneKey::Up);
+    journey.expect("Up moves in the menu", [&] { return menu() && menu()->currentItem() == 1; });
+    journey.press(PhoneKey::SoftRight);
+    journey.expect("the menu closes, the desktop has the keys",
+                   [&] { return !menu() && desktop.hasFocus(); });
+    const QString failure = journey.run();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QTest::qWait(100);
+    QCOMPARE(launches, 0);
     QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT),
-             ZConfig(f.appDir() + "languages/es-es").readEntry("COMMON", "MENU_MENU"));
+             ZConfig(f.appDir() + "languages/" + language).readEntry("COMMON", "MENU_MENU"));
 }
 
 // A burst of voice-key releases on "/hardkey/bc" from another program, as fast
