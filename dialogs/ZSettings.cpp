@@ -83,7 +83,7 @@ QString readText(const ZConfig &store, const QString &group, const QString &key)
 // PROGRAMS group holds them, fewer when AM/Icons says so. A count that is no
 // number, or negative, or beyond the stored slots, neither hides programs nor
 // makes up empty ones, and the work stays bounded by what the file holds.
-int programCount(const ZConfig &settings)
+int storedPrograms(const ZConfig &settings)
 {
     QStringList keys;
     settings.getKeyList(Programs::Group, keys);
@@ -93,6 +93,12 @@ int programCount(const ZConfig &settings)
            || present.contains(ProgramKey::name(stored + 1))
            || present.contains(ProgramKey::icon(stored + 1)))
         ++stored;
+    return stored;
+}
+
+int programCount(const ZConfig &settings)
+{
+    const int stored = storedPrograms(settings);
     const int icons = settings.readNumEntry(Am::Group, Am::Icons.key, -1);
     return icons < 0 ? stored : qMin(icons, stored);
 }
@@ -307,7 +313,10 @@ void ZSettings::brClicked()
         const ZListBoxItem *row = m_list->currentListItem();
         if (!row)
             return;
-        storeApplication(Programs::Group, m_state.editorProgramCount + 1,
+        // After the last program stored, even one AM/Icons leaves out: a
+        // slot written over would lose the program in it.
+        storeApplication(Programs::Group,
+                         storedPrograms(ZConfig(Settings::settingsPath(), false)) + 1,
                          row->getSubItemText(1, 0, true));
         m_state.settingsMode = Mode::Browser;
         CargarSoftKeys();

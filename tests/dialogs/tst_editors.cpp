@@ -721,7 +721,7 @@ void TstEditors::addAppendsAfterTheLast()
 
 // AM/Icons that is no count of the stored programs: the editor lists the
 // programs that are stored (no more than AM/Icons when it is a number), and
-// an added one goes right after them, over no program.
+// an added one goes after the last one stored, over no program.
 void TstEditors::programsAreThoseStored_data()
 {
     QTest::addColumn<QString>("icons");
@@ -760,12 +760,12 @@ void TstEditors::programsAreThoseStored()
         .keys({PhoneKey::Red});
     editor.exec();
     QVERIFY(script.finished());
-    const int added = listed + 1;
+    const int added = 6;
     QCOMPARE(f.read("AM", "Icons"), QString::number(added));
     QCOMPARE(f.read("PROGRAMS", ProgramKey::exec(added)), QStringLiteral("{app-zeta}"));
     for (int k = 1; k <= 5; ++k) {
-        if (k != added)
-            QCOMPARE(f.read("PROGRAMS", ProgramKey::exec(k)), QStringLiteral("{id-%1}").arg(k));
+        QCOMPARE(f.read("PROGRAMS", ProgramKey::exec(k)), QStringLiteral("{id-%1}").arg(k));
+        QCOMPARE(f.read("PROGRAMS", ProgramKey::name(k)), QStringLiteral("P%1").arg(k));
     }
     QCOMPARE(ZConfig(f.settingsPath(), false).readEntry("PROGRAMS", "Exec-2", Missing), Missing);
 }
