@@ -21,6 +21,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QEventLoop>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -116,7 +117,8 @@ private slots:
     void initTestCase();
     void barLayout_data();
     void barLayout();
-    void unknownBarPositionKeepsPlaces();
+    void settingsTypedByHand_data();
+    void settingsTypedByHand();
 
     void skinIconsBottomIsDown();
     void skinIconTextNeedsBothCoordinates();
@@ -280,15 +282,48 @@ void TestDesktop::barLayout()
     QCOMPARE(f.at(w.albumArtImage), HiddenPoint);
 }
 
-void TestDesktop::unknownBarPositionKeepsPlaces()
+// Bar positions and wallpaper types written by hand: any case reads as the
+// value it names, and an empty or unknown one as the default, so the icons,
+// the clock and the skin are always laid out. A clock skin "t" with its bar
+// at the bottom is on the phone, and is in force only in Wallclock mode.
+void TestDesktop::settingsTypedByHand_data()
 {
+    QTest::addColumn<QString>("barPosition");
+    QTest::addColumn<QString>("wallType");
+    QTest::addColumn<QString>("laidOut"); // the bar position in force
+    QTest::newRow("bar empty") << "" << "Default" << "Up";
+    QTest::newRow("bar in lower case") << "up" << "Default" << "Up";
+    QTest::newRow("bar in capitals") << "LEFT" << "Default" << "Left";
+    QTest::newRow("bar unknown") << "Middle" << "Default" << "Up";
+    QTest::newRow("type in lower case") << "Left" << "wallclock" << "Down";
+    QTest::newRow("type empty") << "Right" << "" << "Right";
+    QTest::newRow("type unknown") << "Right" << "Sparkle" << "Right";
+}
+
+void TestDesktop::settingsTypedByHand()
+{
+    QFETCH(QString, barPosition);
+    QFETCH(QString, wallType);
+    QFETCH(QString, laidOut);
     DesktopFixture f;
-    f.am("BarPosition", "Middle");
+    f.skin("SCREEN", "Icons", "Bottom");
+    f.skin("SCREEN", "ShowTime", "Yes");
+    f.skin("TEXTTIME", "Left", "20");
+    f.skin("TEXTTIME", "Top", "100");
+    f.am("Walltype", wallType);
+    f.am("BarPosition", barPosition);
+    f.am("Clock", "Digital");
     f.am("Notes", "Yes");
     const ScreenX &desktop = f.start();
-    QCOMPARE(ZConfig(f.settingsPath()).readNumEntry("AM", "ClockPos", -1), -1);
-    QCOMPARE(desktop.widgets().notesLabel->geometry().topLeft(), QPoint(0, 20));
-    QCOMPARE(f.at(desktop.widgets().arrowImages[0]), HiddenPoint);
+    const LayoutState &s = desktop.layoutState();
+    QCOMPARE(s.barPosition, laidOut);
+    QSet<QPoint> icons;
+    for (int n = 1; n <= 5; ++n)
+        icons.insert(f.at(desktop.widgets().iconImages[n]));
+    QCOMPARE(icons.size(), 5);
+    QVERIFY(!icons.contains(QPoint(0, 0)));
+    QVERIFY(f.at(desktop.widgets().timeLabel) != HiddenPoint);
+    QVERIFY(ZConfig(f.settingsPath()).readNumEntry("AM", "ClockPos", -1) >= 0);
 }
 
 void TestDesktop::skinIconsBottomIsDown()

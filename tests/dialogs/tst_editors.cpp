@@ -342,7 +342,9 @@ void TstEditors::popupPreselection_data()
     QTest::newRow("bar style 2") << 1 << 1 << "BarStyle" << "2" << "BARPSTYLE" << 2;
     QTest::newRow("bar style missing") << 1 << 1 << "BarStyle" << Missing << "BARPSTYLE" << 0;
     QTest::newRow("position Right") << 1 << 2 << "BarPosition" << "Right" << "BARPOSITION" << 3;
-    QTest::newRow("position Top: none") << 1 << 2 << "BarPosition" << "Top" << "BARPOSITION" << -1;
+    // As the desktop lays it out: an unknown position is Up, any case names its row.
+    QTest::newRow("position Top: Up") << 1 << 2 << "BarPosition" << "Top" << "BARPOSITION" << 0;
+    QTest::newRow("position left: Left") << 1 << 2 << "BarPosition" << "left" << "BARPOSITION" << 2;
     QTest::newRow("icon text Yes") << 1 << 3 << "IconText" << "Yes" << "ICONTEXT" << 0;
     QTest::newRow("centre key missing: 1") << 1 << 4 << "CenterKey" << Missing << "CENTERKEY" << 1;
     QTest::newRow("centre key 0") << 1 << 4 << "CenterKey" << "0" << "CENTERKEY" << 0;
