@@ -25,7 +25,7 @@ using Mode = EditorState::Mode;
 using Target = EditorState::Target;
 namespace T = Texts::Settings;
 
-const QString ProgramRowFormat = QStringLiteral("%I%M240%M20%M10%M10");
+const QString ProgramRowFormat = QStringLiteral("%I%M240%M20%M10%M10%M10");
 const QString PlainRowFormat = QStringLiteral("%I%M");
 const QString ReorderIcon = QStringLiteral("gen_reorder_arrw_small");
 constexpr int IconSize = 19;
@@ -153,7 +153,7 @@ QPixmap ZSettings::programIcon(const QString &iconSpec, const QString &exec) con
     return smallFile(PhoneRoot::path(file));
 }
 
-ZListBoxItem *ZSettings::programRow(const QString &name, const QString &exec,
+ZListBoxItem *ZSettings::programRow(int slot, const QString &name, const QString &exec,
                                     const QString &icon) const
 {
     auto *row = new ZListBoxItem(m_list, ProgramRowFormat);
@@ -162,6 +162,7 @@ ZListBoxItem *ZSettings::programRow(const QString &name, const QString &exec,
     row->appendSubItem(myListBox::ExecField, exec);
     row->appendSubItem(myListBox::IconField, icon);
     row->appendSubItem(myListBox::MoveField, Flag::No);
+    row->appendSubItem(myListBox::SlotField, QString::number(slot));
     return row;
 }
 
@@ -183,7 +184,7 @@ void ZSettings::CargarBrowser()
         m_state.editorProgramCount = programCount(settings);
         const QString &g = Programs::Group;
         for (int k = 1; k <= m_state.editorProgramCount; ++k) {
-            m_list->insertItem(programRow(readText(settings, g, ProgramKey::name(k)),
+            m_list->insertItem(programRow(k, readText(settings, g, ProgramKey::name(k)),
                                           readText(settings, g, ProgramKey::exec(k)),
                                           readText(settings, g, ProgramKey::icon(k))),
                                k - 1, true);
@@ -416,17 +417,27 @@ void ZSettings::slot_cancel()
     switch (m_state.settingsMode) {
     case Mode::Reorder: {
         row = m_list->currentItem();
+        // Only the slots whose program moved are written, each with the
+        // moved program's entries as the file has them (the list shows
+        // translated names); every other line stays as it was.
         ZConfig settings(Settings::settingsPath());
-        const int n = programCount(settings);
+        const int n = qMin(programCount(settings), m_list->count());
         const QString &g = Programs::Group;
-        for (int i = 0; i < n && i < m_list->count(); ++i) {
-            const ZListBoxItem *row = m_list->item(i);
-            settings.writeEntry(g, ProgramKey::name(i + 1),
-                                row->getSubItemText(myListBox::NameField, 0, true));
-            settings.writeEntry(g, ProgramKey::exec(i + 1),
-                                row->getSubItemText(myListBox::ExecField, 0, true));
-            settings.writeEntry(g, ProgramKey::icon(i + 1),
-                                row->getSubItemText(myListBox::IconField, 0, true));
+        const QList<QString (*)(int)> keys{ProgramKey::name, ProgramKey::exec, ProgramKey::icon};
+        QList<std::pair<int, QStringList>> moved;
+        for (int i = 0; i < n; ++i) {
+            bool read = false;
+            const int from = m_list->item(i)->getSubItemText(myListBox::SlotField, 0, true).toInt(&read);
+            if (!read || from == i + 1 || from < 1 || from > n)
+                continue;
+            QStringList values;
+            for (const auto key : keys)
+                values << readText(settings, g, key(from));
+            moved.append({i + 1, values});
+        }
+        for (const auto &[slot, values] : moved) {
+            for (int k = 0; k < keys.size(); ++k)
+                settings.writeEntry(g, keys.at(k)(slot), values.at(k));
         }
         break;
     }
