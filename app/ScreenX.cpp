@@ -714,6 +714,8 @@ bool ScreenX::confirmExit()
                          QStringLiteral("%1").arg(m_context.language.text(Texts::Text::ExitText)),
                          ZMessageDlg::YesNo, 0, nullptr);
     question.setObjectName(QStringLiteral("ZMessageDlg"));
+    const Language &language = m_context.language;
+    question.setSoftkeyText(language.text(Texts::Common::MenuYes), language.text(Texts::Common::MenuNo));
     return question.exec() != 0;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/bus/QCopChannel.h"
 #include "platform/phone/ShellRunner.h"
 #include "platform/widgets/ZImage.h"
+#include "platform/widgets/ZMessageDlg.h"
 #include "input/zMissed.h"
 #include "platform/widgets/ZListBox.h"
 #include "platform/widgets/ZOptionsMenu.h"
@@ -156,6 +157,8 @@ private slots:
     void lockedSoftKeysStayBlank();
     void displayOffStopsTheTick();
     void noticeOpensPopup();
+    void exitQuestionSpeaksTheLanguage_data();
+    void exitQuestionSpeaksTheLanguage();
     void keysComeBackAfterPopups_data();
     void keysComeBackAfterPopups();
     void truncatedNoticeIsNoNotice();
@@ -1076,6 +1079,46 @@ void TestDesktop::noticeOpensPopup()
     QCOMPARE(desktop.noticeState().missedCall, 0);
     QCOMPARE(desktop.noticeState().newMessage, 0);
     QVERIFY(desktop.findChildren<zMissed *>().isEmpty());
+}
+
+// The exit question (a long clear key) asks in the phone's language, its soft
+// keys too; No leaves the desktop running.
+void TestDesktop::exitQuestionSpeaksTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en-us";
+    QTest::newRow("Spanish") << "es-es";
+}
+
+void TestDesktop::exitQuestionSpeaksTheLanguage()
+{
+    QFETCH(QString, language);
+    DesktopFixture f;
+    ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_system.cfg")
+        .writeEntry("SYS_SYSTEM_SET", "LanguageType", language);
+    ScreenX &desktop = f.start();
+    const ZConfig texts(f.appDir() + "languages/" + language);
+    const QStringList expected{texts.readEntry("COMMON", "MENU_YES"), texts.readEntry("COMMON", "MENU_NO"),
+                               texts.readEntry("TEXT", "EXIT_TEXT")};
+    QVERIFY(!expected.contains(QString()));
+    QStringList shown;
+    const auto question = [] {
+        QWidget *front = QApplication::activePopupWidget();
+        return qobject_cast<ZMessageDlg *>(front ? front : QApplication::activeWindow());
+    };
+    Journey journey;
+    journey.press(PhoneKey::Clear, 6);
+    journey.expect("the exit question", [&] {
+        ZMessageDlg *dialog = question();
+        if (dialog)
+            shown = QStringList{dialog->softkeyText(0), dialog->softkeyText(1), dialog->text()};
+        return dialog != nullptr;
+    });
+    journey.press(PhoneKey::SoftRight);
+    journey.expect("the desktop has the keys again", [&] { return !question() && desktop.hasFocus(); });
+    const QString failure = journey.run();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(shown, expected);
 }
 
 // Whatever popup or dialog was open and however it was closed, the desktop
