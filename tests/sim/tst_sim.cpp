@@ -1856,38 +1856,49 @@ void TestSim::phoneShowsItsResults_data()
     QTest::addColumn<bool>("menu");           // the desktop's options menu is open
     QTest::addColumn<QString>("inCall");
     QTest::addColumn<QString>("keypadLock");
+    QTest::addColumn<QString>("language"); // the phone's
 
     const QStringList none;
     QTest::newRow("a placed call") << "5,5,5,F1" << 0 << QStringList{"callScreen"}
-                                   << QStringList{"callNumber=555"} << false << "1" << "0";
+                                   << QStringList{"callNumber=555"} << false << "1" << "0" << "en-us";
     QTest::newRow("keys stay with the call") << "5,5,5,F1,F9,Return" << 0 << QStringList{"callScreen"}
-                                             << QStringList{"callNumber=555"} << false << "1" << "0";
+                                             << QStringList{"callNumber=555"} << false << "1" << "0" << "en-us";
     QTest::newRow("the red key ends it") << "5,5,5,F1,Esc,F9" << 0 << none << none << true << "0"
-                                         << "0";
+                                         << "0" << "en-us";
     QTest::newRow("locked keypad") << "F9,Return,5" << 0 << QStringList{"unlockPrompt"}
-                                   << QStringList{"unlockText=Unlock"} << false << "0" << "1";
+                                   << QStringList{"unlockText=Unlock"} << false << "0" << "1" << "en-us";
     QTest::newRow("after the unlock key") << "F9,Return,5,F10" << 0 << QStringList{"unlockPrompt"}
                                           << QStringList{"unlockText=Press *"} << false << "0"
-                                          << "1";
+                                          << "1" << "en-us";
     QTest::newRow("the prompt goes") << "F9,Return,5" << PhoneScreen::PromptMs + 500 << none << none
-                                     << false << "0" << "1";
-    QTest::newRow("unlocked") << "F9,Return,5,F10,*,F9" << 0 << none << none << true << "0" << "0";
+                                     << false << "0" << "1" << "en-us";
+    QTest::newRow("unlocked") << "F9,Return,5,F10,*,F9" << 0 << none << none << true << "0" << "0" << "en-us";
     QTest::newRow("a launched program") << "F7" << 0 << QStringList{"launchNotice"}
                                         << QStringList{"noticeText=Starting Notes"} << false << "0"
-                                        << "0";
+                                        << "0" << "en-us";
     QTest::newRow("a program of the phone") << "F9,Down,Return" << 0 << QStringList{"launchNotice"}
-                                            << QStringList{"noticeText=Starting TakingPhoto"}
-                                            << false << "0" << "0";
+                                            << QStringList{"noticeText=Starting Camera"}
+                                            << false << "0" << "0" << "en-us";
     QTest::newRow("a played shell program") << "F5:long" << 0 << QStringList{"launchNotice"}
                                             << QStringList{"noticeText=Flash on"} << false << "0"
-                                            << "0";
+                                            << "0" << "en-us";
     QTest::newRow("the notice goes") << "F7" << PhoneScreen::NoticeMs + 500 << none << none << false
-                                     << "0" << "0";
+                                     << "0" << "0" << "en-us";
     QTest::newRow("key help") << "F12" << 0 << QStringList{"keyHelp"}
-                              << QStringList{"keyHelpTitle=Keys"} << false << "0" << "0";
+                              << QStringList{"keyHelpTitle=Keys"} << false << "0" << "0" << "en-us";
     QTest::newRow("key help on ?") << "question" << 0 << QStringList{"keyHelp"} << none << false
-                                   << "0" << "0";
-    QTest::newRow("any key closes it") << "F12,F9" << 0 << none << none << false << "0" << "0";
+                                   << "0" << "0" << "en-us";
+    QTest::newRow("any key closes it") << "F12,F9" << 0 << none << none << false << "0" << "0" << "en-us";
+    // The phone speaks its language.
+    QTest::newRow("locked keypad, Spanish") << "F9,Return,5" << 0 << QStringList{"unlockPrompt"}
+                                            << QStringList{"unlockText=Desbloquear"} << false << "0"
+                                            << "1" << "es-es";
+    QTest::newRow("after the unlock key, Spanish")
+        << "F9,Return,5,F10" << 0 << QStringList{"unlockPrompt"} << QStringList{"unlockText=Pulse *"}
+        << false << "0" << "1" << "es-es";
+    QTest::newRow("a program of the phone, Spanish")
+        << "F9,Down,Return" << 0 << QStringList{"launchNotice"}
+        << QStringList{QString::fromUtf8("noticeText=Abriendo Cámara")} << false << "0" << "0" << "es-es";
 }
 
 // What the simulated phone does shows on its screen, over the desktop, in
@@ -1902,10 +1913,13 @@ void TestSim::phoneShowsItsResults()
     QFETCH(bool, menu);
     QFETCH(QString, inCall);
     QFETCH(QString, keypadLock);
+    QFETCH(QString, language);
 
     QTemporaryDir dir;
     QVERIFY(makePhone(dir));
     const QString root = dir.path() + QStringLiteral("/phone");
+    ZConfig(root + QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_system.cfg"))
+        .writeEntry(QStringLiteral("SYS_SYSTEM_SET"), QStringLiteral("LanguageType"), language);
     const QString picture = dir.path() + QStringLiteral("/screen.png");
     const Run run = runProgram(Simulator, {QStringLiteral("--root"), root, QStringLiteral("--keys"), keys,
                                            QStringLiteral("--quit-after"), QString::number(quitAfter),
