@@ -62,9 +62,12 @@ void zProfile::prepare(const Language &language)
         item->appendSubItem(2, language.text(row(i).text));
         m_list->insertItem(item, i);
     }
+    // The active style is marked, and the cursor starts on it.
     for (int i = 0; i < RowCount; ++i) {
-        if (row(i).style == active)
+        if (row(i).style == active) {
             m_list->checkItem(i, true);
+            m_list->setCurrentItem(i);
+        }
     }
     insertChild(m_list, 0);
     connect(m_list, &ZListBox::returnPressed, this, &zProfile::brClicked);
