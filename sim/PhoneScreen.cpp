@@ -4,6 +4,7 @@
 #include "platform/bus/QCopChannel.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/widgets/PhoneKeys.h"
+#include "platform/widgets/WindowFront.h"
 #include "sim/KeyHelp.h"
 #include "sim/PhoneKeypad.h"
 #include "sim/PhonePrograms.h"
@@ -127,7 +128,7 @@ void PhoneScreen::present(QWidget *window)
         return;
     moveOver(window);
     window->show();
-    window->raise();
+    raiseWindow(window);
     if (window != m_dark && m_dark->isVisible()) {
         m_dark->hide();
         present(m_dark);

@@ -80,6 +80,18 @@ void publishBus(const QString &root)
                                "(run it under dbus-run-session to use lumoractl)"));
 }
 
+// Headless there is no stacking of windows, and Qt raises every popup and
+// tool window it shows: the platform's notice of that, once per window, says
+// nothing to the person running the simulator.
+QtMessageHandler previousHandler = nullptr;
+
+void withoutRaiseNotice(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && text == QLatin1String("This plugin does not support raise()"))
+        return;
+    previousHandler(type, context, text);
+}
+
 // Help and the version need no display, so they are answered before the
 // application exists.
 bool given(int argc, char **argv, const char *shortName, const char *longName)
@@ -108,6 +120,9 @@ int main(int argc, char **argv)
 
     // Qt takes its own options (-platform ...) out of the arguments.
     ZApplication app(argc, argv, ZApplication::GuiClient, QStringLiteral("Lumora"));
+    const QString platformName = QGuiApplication::platformName();
+    if (platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal"))
+        previousHandler = qInstallMessageHandler(withoutRaiseNotice);
     SimOptions options;
     QString error;
     if (!options.parse(QCoreApplication::arguments(), &error)) {

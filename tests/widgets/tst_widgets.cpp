@@ -198,6 +198,7 @@ private slots:
     void menuDrawsWholeTextsThatFit_data();
     void menuDrawsWholeTextsThatFit();
     void listCutsAWideFieldWhereTheRowEnds();
+    void windowsComeToTheFrontQuietly();
 
     void nestedPopupsGiveKeysBackInTurn();
     void noticeOverClosingPopupKeepsKeys();
@@ -998,6 +999,22 @@ void TestWidgets::listCutsAWideFieldWhereTheRowEnds()
     const QImage fitted = drawn(QStringLiteral("%M%M20"));
     QVERIFY(!wide.isNull());
     QCOMPARE(wide, fitted);
+}
+
+// Headless (offscreen) the phone's windows are shown and put in front
+// without the platform's warning for every window that opens.
+void TestWidgets::windowsComeToTheFrontQuietly()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("does not support raise")));
+    auto *app = static_cast<ZApplication *>(qApp);
+    ZKbMainWidget desk;
+    app->showMainWidget(&desk);
+    QVERIFY(desk.isVisible());
+    ZPopup popup(0, &desk);
+    popup.showPopup();
+    QVERIFY(popup.isVisible());
+    popup.hide();
+    app->showMainWidget(nullptr);
 }
 
 void TestWidgets::menuItemsChange()
