@@ -257,6 +257,8 @@ private slots:
 
     void controlCommands_data();
     void controlCommands();
+    void controlWithoutSimulator_data();
+    void controlWithoutSimulator();
     void controlQueuesForStoppedApplication();
     void controlFindsPhoneRoot_data();
     void controlFindsPhoneRoot();
@@ -935,6 +937,46 @@ void TestSim::controlCommands()
     }
 }
 
+// With no simulator on the bus a message for the phone or the desktop reaches
+// nobody: lumoractl says so and fails. A queued message and a change of the
+// phone's state need no simulator.
+void TestSim::controlWithoutSimulator_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("missed call") << QStringList{"missed-call"} << 1 << "no simulator runs";
+    QTest::newRow("display off") << QStringList{"display", "off"} << 1 << "no simulator runs";
+    QTest::newRow("any channel") << QStringList{"send", "Test/Channel", "hello"} << 1
+                                 << "no simulator runs";
+    QTest::newRow("queued for an application")
+        << QStringList{"send", "EZX/Application/addrbk", "raise()"} << 0 << "queued";
+    QTest::newRow("language, queued for the desktop") << QStringList{"language", "es-es"} << 0
+                                                      << "queued";
+    QTest::newRow("phone state") << QStringList{"state", "InCall", "1"} << 0 << "";
+}
+
+void TestSim::controlWithoutSimulator()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    PhoneRoot::setRoot(dir.path());
+    QString out;
+    QString err;
+    int status;
+    {
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        status = Control::run(arguments, outStream, errStream);
+    }
+    PhoneRoot::setRoot(QString());
+    QVERIFY2(status == exitCode, qPrintable(out + err));
+    QVERIFY2((out + err).contains(said), qPrintable(out + err));
+    QCOMPARE(out.contains(QLatin1String("sent")), false);
+}
+
 // An application that is not running gets its message in its queue file.
 void TestSim::controlQueuesForStoppedApplication()
 {
@@ -993,8 +1035,9 @@ void TestSim::controlSaysWhatBecameOfQueuedMessage_data()
     QTest::newRow("stale file emptied, same size again") << "stale" << 0 << "queued" << 1;
     QTest::newRow("fresh file appended") << "fresh" << 0 << "queued" << 2;
     QTest::newRow("locked by another process") << "locked" << 1 << "dropped" << 1;
-    // Maybe another program's file: left alone, and the message goes on the bus.
-    QTest::newRow("second hard link") << "linked" << 0 << "sent" << 1;
+    // Maybe another program's file: left alone, and the message goes on the
+    // bus, where no simulator runs to receive it.
+    QTest::newRow("second hard link") << "linked" << 1 << "no simulator runs" << 1;
 }
 
 void TestSim::controlSaysWhatBecameOfQueuedMessage()
