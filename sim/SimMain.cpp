@@ -229,20 +229,28 @@ int main(int argc, char **argv)
         window->setOnClose(dumpOnce);
         window->show();
     }
-    const auto finish = [&] {
-        if (!options.screenshot.isEmpty()) {
-            if (SimScreen::capture(desktop).save(options.screenshot, "PNG")) {
-                consoleLine(QStringLiteral("Screenshot: ") + options.screenshot);
-            } else {
-                std::fprintf(stderr, "lumora-sim: cannot write %s\n",
-                             options.screenshot.toLocal8Bit().constData());
-                exitCode = 1;
-            }
+    bool shot = false;
+    const auto screenshotOnce = [&] {
+        if (options.screenshot.isEmpty() || shot || !desktop)
+            return;
+        shot = true;
+        if (SimScreen::capture(desktop).save(options.screenshot, "PNG")) {
+            consoleLine(QStringLiteral("Screenshot: ") + options.screenshot);
+        } else {
+            std::fprintf(stderr, "lumora-sim: cannot write %s\n",
+                         options.screenshot.toLocal8Bit().constData());
+            exitCode = 1;
         }
+    };
+    const auto finish = [&] {
+        screenshotOnce();
         dumpOnce();
         QCoreApplication::exit(exitCode);
     };
-    const bool quits = !options.screenshot.isEmpty() || options.quitAfterMs >= 0;
+    // Headless, a dump is all there is to see: it is made once the keys are
+    // done, and the run ends there instead of going on unseen.
+    const bool quits = !options.screenshot.isEmpty() || options.quitAfterMs >= 0
+                       || (options.dump && !window);
     const auto afterKeys = [&] {
         if (quits)
             QTimer::singleShot(qMax(0, options.quitAfterMs), desktop, finish);
@@ -283,7 +291,14 @@ int main(int argc, char **argv)
     closeWatch.onClose = dumpOnce;
     desktop->installEventFilter(&closeWatch);
 
-    const int result = app.exec();
+    int result = app.exec();
+    // The desktop ended the run itself (Yes at its exit question): what was
+    // asked for is still written, the screen as the desktop left it.
+    if (!shot && !options.screenshot.isEmpty()) {
+        consoleLine(QStringLiteral("The desktop quit"));
+        screenshotOnce();
+        result = qMax(result, exitCode);
+    }
     dumpOnce();
     desktop->removeEventFilter(&closeWatch);
     delete window;

@@ -286,6 +286,8 @@ private slots:
     void heldKeysAreTimedBySimulator_data();
     void heldKeysAreTimedBySimulator();
 
+    void runEndsWithWhatWasAsked_data();
+    void runEndsWithWhatWasAsked();
     void picturesAreNumberedNeverReplaced();
 
     void launchNamesApplication();
@@ -703,6 +705,47 @@ void TestSim::badOptionsAreRefused()
     QVERIFY(!run.out.contains(QLatin1String("Phone root:")));
     QVERIFY(!run.err.isEmpty());
     QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/missing")));
+}
+
+// Headless, a run ends with the screenshot and the dump it was asked for,
+// quietly:
+// also when the desktop ends it (Yes at the exit question, a long clear key),
+// and a dump alone is printed once the keys are done, the run ending there.
+void TestSim::runEndsWithWhatWasAsked_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("screenshot");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("yes at the exit question")
+        << QStringList{"--keys", "Backspace:long,F9", "--screenshot", "<shot>", "--dump"} << true
+        << "The desktop quit";
+    QTest::newRow("no at the exit question")
+        << QStringList{"--keys", "Backspace:long,F10", "--screenshot", "<shot>"} << true
+        << "Screenshot: ";
+    QTest::newRow("a dump alone") << QStringList{"--keys", "F9", "--dump"} << false
+                                  << "\"name\": \"optionsMenu\"";
+}
+
+void TestSim::runEndsWithWhatWasAsked()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, screenshot);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    const QString shot = dir.path() + QStringLiteral("/shot.png");
+    arguments.replaceInStrings(QStringLiteral("<shot>"), shot);
+    arguments << QStringLiteral("--root") << dir.path() + QStringLiteral("/phone");
+    const Run run = runProgram(Simulator, arguments);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(said), qPrintable(run.out));
+    // Headless, windows shown and put in front print nothing of the platform's.
+    QVERIFY2(!(run.out + run.err).contains(QLatin1String("raise()")), qPrintable(run.err));
+    QCOMPARE(QFileInfo::exists(shot), screenshot);
+    if (screenshot)
+        QCOMPARE(QImage(shot).size(), QSize(240, 320));
+    if (arguments.contains(QLatin1String("--dump")))
+        QVERIFY2(run.out.contains(QLatin1String("\"name\": \"softKeyBar\"")), qPrintable(run.out));
 }
 
 // The window's saved pictures: the next free number, an existing file kept as
