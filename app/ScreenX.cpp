@@ -12,6 +12,7 @@
 #include "platform/bus/QCopChannel.h"
 #include "platform/application/ZApplication.h"
 #include "platform/store/ZConfig.h"
+#include "platform/widgets/SlideTimer.h"
 #include "platform/widgets/WarmUp.h"
 #include "platform/widgets/ZImage.h"
 #include "platform/widgets/ZLabel.h"
@@ -209,7 +210,7 @@ void ScreenX::buildInterface()
     OptionsMenu(m_context).updateBluetoothItem(m_optionsMenu);
     setFocus(Qt::OtherFocusReason);
 
-    w.iconTimer = new QTimer(this);
+    w.iconTimer = SlideTimer::make(this);
     connect(w.iconTimer, &QTimer::timeout, this, &ScreenX::timerTick);
 
     QCoreApplication::processEvents();

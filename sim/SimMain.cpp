@@ -253,7 +253,8 @@ int main(int argc, char **argv)
                        || (options.dump && !window);
     const auto afterKeys = [&] {
         if (quits)
-            QTimer::singleShot(qMax(0, options.quitAfterMs), desktop, finish);
+            QTimer::singleShot(qMax(0, options.quitAfterMs), desktop,
+                               [&] { SimScreen::whenStill(desktop, finish); });
     };
 
     KeyScript *script = nullptr;

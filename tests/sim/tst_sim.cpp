@@ -7,6 +7,7 @@
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/store/ZConfig.h"
+#include "platform/widgets/ZImage.h"
 #include "sim/Control.h"
 #include "sim/KeyNames.h"
 #include "sim/KeyScript.h"
@@ -306,6 +307,7 @@ private slots:
     void phoneShowsItsResults_data();
     void phoneShowsItsResults();
     void displayOffDarkensUntilKeyOrDisplayOn();
+    void screenshotWaitsForTheSlide();
 
 private:
     // A fresh copy of the demo phone with the desktop's settings file in place.
@@ -2142,6 +2144,43 @@ void TestSim::displayOffDarkensUntilKeyOrDisplayOn()
 }
 
 // Nothing of the demo phone is the PC's: no link anywhere in it.
+// A picture is taken once the slide the keys started has ended: the centre
+// key slides the icon bar off the screen in 25 steps, and the picture shows
+// it gone, not half-way.
+void TestSim::screenshotWaitsForTheSlide()
+{
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    PhoneRoot::setRoot(dir.path() + QStringLiteral("/phone"));
+    PhonePrograms programs("EZX/Application/Lumora");
+    ShellRunner::setInstance(&programs);
+    SimulatedPhone phone;
+    SetClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 5)), false);
+    auto *app = static_cast<ZApplication *>(qApp);
+    bool slid = false;
+    bool still = false;
+    bool taken = false;
+    int iconAtPicture = 0;
+    {
+        ScreenX desktop(QStringLiteral(LUMORA_BINARY_DIR "/lumora-sim"), *app, phone, clock);
+        QVERIFY(QTest::qWaitForWindowActive(&desktop));
+        QTest::keyClick(&desktop, Qt::Key_Return);
+        slid = desktop.widgets().iconTimer->isActive();
+        SimScreen::whenStill(&desktop, [&] {
+            still = !desktop.widgets().iconTimer->isActive();
+            iconAtPicture = desktop.widgets().iconImages[1]->x();
+            SimScreen::capture(&desktop);
+            taken = true;
+        });
+        QTRY_VERIFY(taken);
+    }
+    ShellRunner::setInstance(nullptr);
+    PhoneRoot::setRoot(QString());
+    QVERIFY(slid);
+    QVERIFY(still);
+    QVERIFY(iconAtPicture >= 240);
+}
+
 void TestSim::demoPhoneHasNoLinkToHost()
 {
     QDirIterator it(SimRoot::demoPhone(),
