@@ -319,6 +319,13 @@ void ScreenX::chLanguage()
         m_keyLock.showLocked(m_softKeyBar);
     else
         menu.labelSoftKeys(m_softKeyBar);
+    // So does an open popup, as it follows a theme change.
+    if (m_callsPopup && m_callsPopup->isRunning())
+        m_callsPopup->relabel(m_context.language);
+    if (m_profilePopup && m_profilePopup->isRunning())
+        m_profilePopup->relabel(m_context.language);
+    for (zMissed *notice : findChildren<zMissed *>())
+        notice->relabel(m_context.language);
 }
 
 void ScreenX::RecargarMenu()

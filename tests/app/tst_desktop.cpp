@@ -144,6 +144,8 @@ private slots:
     void languageChangeRelabelsSoftKeys();
     void openOptionsMenuFollowsPhoneSignals_data();
     void openOptionsMenuFollowsPhoneSignals();
+    void openPopupFollowsLanguage_data();
+    void openPopupFollowsLanguage();
     void busBurstIsHandledInTurn();
 
     void ticksCountIdleSecondsToTheLock_data();
@@ -756,6 +758,73 @@ void TestDesktop::openOptionsMenuFollowsPhoneSignals()
     QCOMPARE(launches, 0);
     QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT),
              ZConfig(f.appDir() + "languages/" + language).readEntry("COMMON", "MENU_MENU"));
+}
+
+// A popup open when the language changes stays open and takes the new
+// language, keeping what the person did in it; the red key closes it.
+void TestDesktop::openPopupFollowsLanguage_data()
+{
+    QTest::addColumn<DesktopStep>("open");
+    QTest::addColumn<QString>("group"); // the title's text in the language file
+    QTest::addColumn<QString>("key");
+    QTest::newRow("dial popup") << DesktopStep([](ScreenX &d) { QTest::keyClick(&d, Qt::Key_5); })
+                                << "CALLS" << "DIAL";
+    QTest::newRow("alert profile")
+        << DesktopStep([](ScreenX &d) {
+               QKeyEvent press(QEvent::KeyPress, PhoneKey::VolumeUp, Qt::NoModifier);
+               QApplication::sendEvent(&d, &press);
+           })
+        << "ALERT" << "TITLE";
+    QTest::newRow("notices") << DesktopStep([](ScreenX &d) {
+        d.NotiNueva("addItem(int,...)", noticeData(0));
+    }) << "NOTIFY" << "TITLE";
+}
+
+void TestDesktop::openPopupFollowsLanguage()
+{
+    QFETCH(DesktopStep, open);
+    QFETCH(QString, group);
+    QFETCH(QString, key);
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    endStrayLoopsLater(desktop);
+    const QString english = ZConfig(f.appDir() + "languages/en-us").readEntry(group, key);
+    const QString spanish = ZConfig(f.appDir() + "languages/es-es").readEntry(group, key);
+    QVERIFY(!spanish.isEmpty() && spanish != english);
+    const auto popup = []() -> ZPopup * {
+        QWidget *front = QApplication::activePopupWidget();
+        return qobject_cast<ZPopup *>(front ? front : QApplication::activeWindow());
+    };
+    QStringList before;
+    QStringList after;
+    Journey journey;
+    journey.act("open the popup", [&] { open(desktop); });
+    journey.expect("it is open in English", [&] {
+        if (!popup() || popup()->title() != english)
+            return false;
+        before = popup()->findChildren<ZListBox *>().isEmpty()
+                     ? QStringList{popup()->instructText()}
+                     : QStringList{QString::number(popup()->findChildren<ZListBox *>().first()->currentItem())};
+        return true;
+    });
+    journey.act("the phone changes its language", [&] {
+        ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_system.cfg")
+            .writeEntry("SYS_SYSTEM_SET", "LanguageType", "es-es");
+        sendToDesktop("signalLanguageChange()");
+    });
+    journey.expect("it is open in Spanish", [&] {
+        if (!popup() || popup()->title() != spanish)
+            return false;
+        after = popup()->findChildren<ZListBox *>().isEmpty()
+                    ? QStringList{popup()->instructText()}
+                    : QStringList{QString::number(popup()->findChildren<ZListBox *>().first()->currentItem())};
+        return true;
+    });
+    journey.press(PhoneKey::Red);
+    journey.expect("the desktop has the keys again", [&] { return !popup() && desktop.hasFocus(); });
+    const QString failure = journey.run();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(after, before);
 }
 
 // A burst of voice-key releases on "/hardkey/bc" from another program, as fast
