@@ -13,6 +13,7 @@
 #include "platform/bus/QCopChannel.h"
 #include "platform/application/ZApplication.h"
 #include "platform/store/ZConfig.h"
+#include "platform/widgets/SlideTimer.h"
 #include "platform/widgets/WarmUp.h"
 #include "platform/widgets/ZImage.h"
 #include "platform/widgets/ZLabel.h"
@@ -86,6 +87,12 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
         phone.unlockKeyboard();
 
     createListeners();
+    // Unlocked on the phone (its keylock program, say): the desktop follows
+    // at once, painted or not.
+    phone.watchKeypadLock(this, [this](int status) {
+        if (status == 0 && m_lock.locked())
+            DesbloquearAhora();
+    });
 
     if (QFileInfo(Settings::windowServerMarker()).isFile())
         PhoneCommands::startWindowServer();
@@ -204,7 +211,7 @@ void ScreenX::buildInterface()
     OptionsMenu(m_context).updateBluetoothItem(m_optionsMenu);
     setFocus(Qt::OtherFocusReason);
 
-    w.iconTimer = new QTimer(this);
+    w.iconTimer = SlideTimer::make(this);
     connect(w.iconTimer, &QTimer::timeout, this, &ScreenX::timerTick);
 
     QCoreApplication::processEvents();
@@ -305,8 +312,21 @@ void ScreenX::chLanguage()
     m_context.language.reload(m_context.appDir);
     m_iconBar.noSelection = 1;
     RecargarIconos();
-    delete m_softKeyBar;
-    buildSoftKeys();
+    // Relabelled in place: an open options menu stays open under the user's
+    // keys, and a locked desktop keeps its locked keys.
+    const OptionsMenu menu(m_context);
+    menu.retranslate(m_optionsMenu);
+    if (m_lock.locked())
+        m_keyLock.showLocked(m_softKeyBar);
+    else
+        menu.labelSoftKeys(m_softKeyBar);
+    // So does an open popup, as it follows a theme change.
+    if (m_callsPopup && m_callsPopup->isRunning())
+        m_callsPopup->relabel(m_context.language);
+    if (m_profilePopup && m_profilePopup->isRunning())
+        m_profilePopup->relabel(m_context.language);
+    for (zMissed *notice : findChildren<zMissed *>())
+        notice->relabel(m_context.language);
 }
 
 void ScreenX::RecargarMenu()
@@ -707,6 +727,8 @@ bool ScreenX::confirmExit()
                          QStringLiteral("%1").arg(m_context.language.text(Texts::Text::ExitText)),
                          ZMessageDlg::YesNo, 0, nullptr);
     question.setObjectName(QStringLiteral("ZMessageDlg"));
+    const Language &language = m_context.language;
+    question.setSoftkeyText(language.text(Texts::Common::MenuYes), language.text(Texts::Common::MenuNo));
     return question.exec() != 0;
 }
 

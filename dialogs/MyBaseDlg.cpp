@@ -4,6 +4,7 @@
 #include "platform/application/ZApplication.h"
 #include "platform/widgets/MainScreen.h"
 #include "platform/widgets/PhoneKeys.h"
+#include "platform/widgets/WindowFront.h"
 #include "platform/widgets/ZListBox.h"
 #include "platform/widgets/ZPopup.h"
 #include "platform/widgets/ZSoftKey.h"
@@ -93,7 +94,7 @@ int MyBaseDlg::exec()
     if (QWidget *screen = MainScreen::widget(); screen && screen != this)
         move(screen->pos());
     show();
-    raise();
+    raiseWindow(this);
     activateWindow();
     setFocus(Qt::ActiveWindowFocusReason);
 

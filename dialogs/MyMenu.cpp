@@ -7,6 +7,7 @@
 #include "platform/files/PictureCache.h"
 #include "platform/phone/RES_ICON_Reader.h"
 #include "platform/widgets/PhoneKeys.h"
+#include "platform/widgets/SlideTimer.h"
 #include "platform/widgets/ThemeLook.h"
 #include "platform/widgets/ZImage.h"
 #include "platform/widgets/ZLabel.h"
@@ -54,7 +55,7 @@ MyMenu::MyMenu(const DesktopContext &desktop, const QString &folder)
     ApplicationRegistry::makeSnapshot();
     setMainWidgetTitle(text(Texts::Common::MenuMain));
 
-    m_menuTimer = new QTimer(this);
+    m_menuTimer = SlideTimer::make(this);
     connect(m_menuTimer, &QTimer::timeout, this, &MyMenu::timerTick);
 
     m_menuPanel = new ZScrollPanel(this, "menuPanel", 0, 4);

@@ -2,6 +2,7 @@
 
 #include "platform/store/ZConfig.h"
 #include "settings/Language.h"
+#include "settings/Settings.h"
 #include "settings/Texts.h"
 
 namespace {
@@ -68,7 +69,7 @@ const ScreenChoice &ScreenChoice::barStyle()
 const ScreenChoice &ScreenChoice::barPosition()
 {
     static const ScreenChoice c{S::BarPosition, {S::Up, S::Down, S::Left, S::Right},
-                                am(Am::BarPosition.key, Am::BarUp),
+                                Am::BarPosition,
                                 {Am::BarUp, Am::BarDown, Am::BarLeft, Am::BarRight}, false,
                                 Preselect::Exact};
     return c;
@@ -110,7 +111,8 @@ int ScreenChoice::preselectedRow(const ZConfig &settings) const
         }
         return -1;
     }
-    const QString value = settings.readEntry(setting.group, setting.key, setting.fallback);
+    // The value as the desktop reads it.
+    const QString value = Settings::read(settings, setting);
     switch (preselect) {
     case Preselect::ShowHide:
         return value == Yes ? 0 : 1;

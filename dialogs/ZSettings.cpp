@@ -25,7 +25,7 @@ using Mode = EditorState::Mode;
 using Target = EditorState::Target;
 namespace T = Texts::Settings;
 
-const QString ProgramRowFormat = QStringLiteral("%I%M240%M20%M10%M10");
+const QString ProgramRowFormat = QStringLiteral("%I%M240%M20%M10%M10%M10");
 const QString PlainRowFormat = QStringLiteral("%I%M");
 const QString ReorderIcon = QStringLiteral("gen_reorder_arrw_small");
 constexpr int IconSize = 19;
@@ -83,7 +83,7 @@ QString readText(const ZConfig &store, const QString &group, const QString &key)
 // PROGRAMS group holds them, fewer when AM/Icons says so. A count that is no
 // number, or negative, or beyond the stored slots, neither hides programs nor
 // makes up empty ones, and the work stays bounded by what the file holds.
-int programCount(const ZConfig &settings)
+int storedPrograms(const ZConfig &settings)
 {
     QStringList keys;
     settings.getKeyList(Programs::Group, keys);
@@ -93,6 +93,12 @@ int programCount(const ZConfig &settings)
            || present.contains(ProgramKey::name(stored + 1))
            || present.contains(ProgramKey::icon(stored + 1)))
         ++stored;
+    return stored;
+}
+
+int programCount(const ZConfig &settings)
+{
+    const int stored = storedPrograms(settings);
     const int icons = settings.readNumEntry(Am::Group, Am::Icons.key, -1);
     return icons < 0 ? stored : qMin(icons, stored);
 }
@@ -147,7 +153,7 @@ QPixmap ZSettings::programIcon(const QString &iconSpec, const QString &exec) con
     return smallFile(PhoneRoot::path(file));
 }
 
-ZListBoxItem *ZSettings::programRow(const QString &name, const QString &exec,
+ZListBoxItem *ZSettings::programRow(int slot, const QString &name, const QString &exec,
                                     const QString &icon) const
 {
     auto *row = new ZListBoxItem(m_list, ProgramRowFormat);
@@ -156,6 +162,7 @@ ZListBoxItem *ZSettings::programRow(const QString &name, const QString &exec,
     row->appendSubItem(myListBox::ExecField, exec);
     row->appendSubItem(myListBox::IconField, icon);
     row->appendSubItem(myListBox::MoveField, Flag::No);
+    row->appendSubItem(myListBox::SlotField, QString::number(slot));
     return row;
 }
 
@@ -177,7 +184,7 @@ void ZSettings::CargarBrowser()
         m_state.editorProgramCount = programCount(settings);
         const QString &g = Programs::Group;
         for (int k = 1; k <= m_state.editorProgramCount; ++k) {
-            m_list->insertItem(programRow(readText(settings, g, ProgramKey::name(k)),
+            m_list->insertItem(programRow(k, readText(settings, g, ProgramKey::name(k)),
                                           readText(settings, g, ProgramKey::exec(k)),
                                           readText(settings, g, ProgramKey::icon(k))),
                                k - 1, true);
@@ -307,7 +314,10 @@ void ZSettings::brClicked()
         const ZListBoxItem *row = m_list->currentListItem();
         if (!row)
             return;
-        storeApplication(Programs::Group, m_state.editorProgramCount + 1,
+        // After the last program stored, even one AM/Icons leaves out: a
+        // slot written over would lose the program in it.
+        storeApplication(Programs::Group,
+                         storedPrograms(ZConfig(Settings::settingsPath(), false)) + 1,
                          row->getSubItemText(1, 0, true));
         m_state.settingsMode = Mode::Browser;
         CargarSoftKeys();
@@ -407,17 +417,27 @@ void ZSettings::slot_cancel()
     switch (m_state.settingsMode) {
     case Mode::Reorder: {
         row = m_list->currentItem();
+        // Only the slots whose program moved are written, each with the
+        // moved program's entries as the file has them (the list shows
+        // translated names); every other line stays as it was.
         ZConfig settings(Settings::settingsPath());
-        const int n = programCount(settings);
+        const int n = qMin(programCount(settings), m_list->count());
         const QString &g = Programs::Group;
-        for (int i = 0; i < n && i < m_list->count(); ++i) {
-            const ZListBoxItem *row = m_list->item(i);
-            settings.writeEntry(g, ProgramKey::name(i + 1),
-                                row->getSubItemText(myListBox::NameField, 0, true));
-            settings.writeEntry(g, ProgramKey::exec(i + 1),
-                                row->getSubItemText(myListBox::ExecField, 0, true));
-            settings.writeEntry(g, ProgramKey::icon(i + 1),
-                                row->getSubItemText(myListBox::IconField, 0, true));
+        const QList<QString (*)(int)> keys{ProgramKey::name, ProgramKey::exec, ProgramKey::icon};
+        QList<std::pair<int, QStringList>> moved;
+        for (int i = 0; i < n; ++i) {
+            bool read = false;
+            const int from = m_list->item(i)->getSubItemText(myListBox::SlotField, 0, true).toInt(&read);
+            if (!read || from == i + 1 || from < 1 || from > n)
+                continue;
+            QStringList values;
+            for (const auto key : keys)
+                values << readText(settings, g, key(from));
+            moved.append({i + 1, values});
+        }
+        for (const auto &[slot, values] : moved) {
+            for (int k = 0; k < keys.size(); ++k)
+                settings.writeEntry(g, keys.at(k)(slot), values.at(k));
         }
         break;
     }

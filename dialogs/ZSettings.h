@@ -42,7 +42,9 @@ public slots:
     void Reordenar();
 
 private:
-    ZListBoxItem *programRow(const QString &name, const QString &exec, const QString &icon) const;
+    // The program stored in slot `slot`.
+    ZListBoxItem *programRow(int slot, const QString &name, const QString &exec,
+                             const QString &icon) const;
     ZListBoxItem *buttonRow(int button, const QString &name, const QString &exec,
                             const QString &icon) const;
     QPixmap programIcon(const QString &iconSpec, const QString &exec) const;

@@ -69,7 +69,7 @@ void ZWall::brClicked()
     QString type;
     {
         const ZConfig settings(Settings::settingsPath());
-        type = settings.readEntry(Am::Group, Am::Walltype.key);
+        type = Settings::read(settings, Am::Walltype);
     }
     if (row == TypeRow) {
         chooseType();

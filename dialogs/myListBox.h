@@ -9,8 +9,9 @@ class myListBox : public ZListBox
 {
     Q_OBJECT
 public:
-    // Fields of a program row, after its icon cell.
-    enum Field { NameField = 1, ExecField = 2, IconField = 3, MoveField = 4 };
+    // Fields of a program row, after its icon cell; SlotField is the number
+    // of the slot the program was read from.
+    enum Field { NameField = 1, ExecField = 2, IconField = 3, MoveField = 4, SlotField = 5 };
 
     explicit myListBox(const QString &format = QString(), QWidget *parent = nullptr,
                        int flags = 0, int classId = 40);

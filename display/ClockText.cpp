@@ -94,7 +94,9 @@ void ClockText::showClock()
     {
         const ZConfig system(Settings::systemFile(), false);
         timeFormat = Settings::read(system, SystemSet::TimeFormat);
-        dateFormat = Settings::read(system, SystemSet::DateFormat);
+        // Unless the user chose one, the date is written as the language writes it.
+        dateFormat = system.readNumEntry(SystemSet::DateFormat.group, SystemSet::DateFormat.key,
+                                         m_context.language.dateFormat());
     }
     const QTime time = now.time();
     if (time.hour() != m_shown.hour || time.minute() != m_shown.minute

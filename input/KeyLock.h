@@ -30,10 +30,10 @@ public:
     void unlock();
     // Any key activity.
     void resetIdle() { m_state.idleSeconds = 0; }
-
-private:
+    // The locked soft keys: the left one blank, the right one the unlock text.
     void showLocked(ZSoftKey *softKeys);
 
+private:
     LockState &m_state;
     DesktopContext &m_context;
 };

@@ -134,15 +134,26 @@ ZOptionsMenu *OptionsMenu::build(ZSoftKey *bar, QObject *desktop, bool withIcons
 
 void OptionsMenu::setUpSoftKeys(ZSoftKey *bar, ZOptionsMenu *menu, QObject *desktop) const
 {
-    const Language &language = m_context.language;
     bar->setOptMenu(ZSoftKey::LEFT, menu);
+    labelSoftKeys(bar);
+    bar->setClickedSlot(ZSoftKey::RIGHT, desktop, SLOT(mainmenu()));
+}
+
+void OptionsMenu::labelSoftKeys(ZSoftKey *bar) const
+{
+    const Language &language = m_context.language;
     const QString menuText = language.text(Texts::Common::MenuMenu);
     bar->setText(ZSoftKey::LEFT, menuText, 0);
     bar->setTextForOptMenuHide(menuText);
     bar->setTextForOptMenuShow(language.text(Texts::Common::MenuSelect),
                                language.text(Texts::Common::MenuCancel));
     bar->setText(ZSoftKey::RIGHT, language.text(Texts::Common::MenuMain), 0);
-    bar->setClickedSlot(ZSoftKey::RIGHT, desktop, SLOT(mainmenu()));
+}
+
+void OptionsMenu::retranslate(ZOptionsMenu *menu) const
+{
+    for (int index = 0; index < ItemCount; ++index)
+        menu->changeItem(index, itemText(Item(index)));
 }
 
 void OptionsMenu::loadIcons(ZOptionsMenu *menu) const

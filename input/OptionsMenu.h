@@ -26,6 +26,11 @@ public:
     // Attaches the menu to the left key, sets both keys' texts and binds the
     // right key to the desktop's mainmenu(); also what undoes a lock's texts.
     void setUpSoftKeys(ZSoftKey *bar, ZOptionsMenu *menu, QObject *desktop) const;
+    // The soft keys' texts alone, in the language in force.
+    void labelSoftKeys(ZSoftKey *bar) const;
+    // Every item's text in the language in force, icons kept; an open menu
+    // stays open where it is.
+    void retranslate(ZOptionsMenu *menu) const;
 
     // CheckAvion, CheckBT, and the theme-dependent items of RecargarMenu.
     void updateAirplaneItem(ZOptionsMenu *menu) const;

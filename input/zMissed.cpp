@@ -54,10 +54,8 @@ zMissed::zMissed(const Language &language, int missedCall, int newMessage, Launc
       m_clearNoti(std::move(clearNoti))
 {
     m_list = new ZListBox(QStringLiteral("%R%I%M"), this, 0, 40);
-    setSoftkeyText(m_language.text(Texts::Common::MenuSelect),
-                   m_language.text(Texts::Common::MenuCancel));
     setTitleIcon(m_icons.getIcon(QStringLiteral("alert_pop"), false));
-    setTitle(m_language.text(Texts::Notify::Title));
+    relabel(language);
     insertChild(m_list, 0);
     connect(m_list, &ZListBox::returnPressed, this, &zMissed::brClicked);
     CreateDialog();
@@ -67,6 +65,24 @@ zMissed::zMissed(const Language &language, int missedCall, int newMessage, Launc
     }
 }
 
+void zMissed::relabel(const Language &language)
+{
+    m_language = language;
+    setSoftkeyText(m_language.text(Texts::Common::MenuSelect),
+                   m_language.text(Texts::Common::MenuCancel));
+    setTitle(m_language.text(Texts::Notify::Title));
+    for (int i = 0; i < m_list->count(); ++i) {
+        ZListBoxItem *row = m_list->item(i);
+        row->setSubItem(1, 0, rowText(m_rowKind.value(row)));
+    }
+}
+
+QString zMissed::rowText(int kind) const
+{
+    return m_language.text(kind == MissedCallKind ? Texts::Notify::MissedCall
+                                                  : Texts::Notify::MissedMessage);
+}
+
 void zMissed::addRow(int kind, int index)
 {
     const bool call = kind == MissedCallKind;
@@ -74,8 +90,7 @@ void zMissed::addRow(int kind, int index)
     row->setPixmap(0, m_icons.getIcon(call ? QStringLiteral("recnt_missed_call_small")
                                            : QStringLiteral("msg_msgemail_unread_small"),
                                       false));
-    row->appendSubItem(1, m_language.text(call ? Texts::Notify::MissedCall
-                                               : Texts::Notify::MissedMessage));
+    row->appendSubItem(1, rowText(kind));
     m_list->insertItem(row, index);
     m_rowKind.insert(row, kind);
 }

@@ -35,6 +35,9 @@ public:
     // "removeItem(int,int)" with kind, kind on "UNS/Server".
     static void sendRemoved(int kind);
 
+    // The texts in another language, the rows and the cursor kept.
+    void relabel(const Language &language);
+
     // clearNoti: the desktop's slot that clears its own notice flags.
     zMissed(const Language &language, int missedCall, int newMessage, Launcher &launcher,
             RES_ICON_Reader &icons, std::function<void()> clearNoti, QWidget *parent = nullptr);
@@ -58,6 +61,7 @@ protected:
 
 private:
     void addRow(int kind, int index);
+    QString rowText(int kind) const;
 
     Language m_language;
     int m_missedCall;

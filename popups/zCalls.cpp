@@ -32,9 +32,15 @@ void zCalls::prepare(const Language &language)
     font.setPixelSize(30);
     setInstructFont(font);
     setInstructTextColor(QColor(QRgb(colour & 0xffffff)));
+    relabel(language);
+    QApplication::processEvents();
+}
+
+void zCalls::relabel(const Language &language)
+{
+    m_state.popupLanguage = language;
     setSoftkeyText(language.text(Texts::Calls::Call), language.text(Texts::Calls::Cancel));
     setTitle(language.text(Texts::Calls::Dial));
-    QApplication::processEvents();
 }
 
 void zCalls::start(const QString &typed)

@@ -24,6 +24,8 @@ public:
 
     // Look and texts from the theme and the language; called before each run.
     void prepare(const Language &language);
+    // The texts in another language, the number typed so far kept.
+    void relabel(const Language &language);
     // The number starts as the typed text.
     void start(const QString &typed);
 

@@ -45,13 +45,9 @@ int zProfile::styleOfRow(int i)
 
 void zProfile::prepare(const Language &language)
 {
-    m_state.popupLanguage = language;
     const int active = m_phone.alertStyle();
-    setSoftkeyText(language.text(Texts::Common::MenuSelect),
-                   language.text(Texts::Common::MenuCancel));
     const RES_ICON_Reader icons;
     setTitleIcon(icons.getIcon(QStringLiteral("action_required_pop"), false));
-    setTitle(language.text(Texts::Alert::Title));
 
     // A second prepare of the same popup starts from a fresh list.
     delete m_list;
@@ -59,15 +55,31 @@ void zProfile::prepare(const Language &language)
     for (int i = 0; i < RowCount; ++i) {
         auto *item = new ZListBoxItem(m_list, QStringLiteral("%R%I20%M"));
         item->setPixmap(1, icons.getIcon(QString::fromLatin1(row(i).icon), false));
-        item->appendSubItem(2, language.text(row(i).text));
+        item->appendSubItem(2, QString());
         m_list->insertItem(item, i);
     }
+    relabel(language);
+    // The active style is marked, and the cursor starts on it.
     for (int i = 0; i < RowCount; ++i) {
-        if (row(i).style == active)
+        if (row(i).style == active) {
             m_list->checkItem(i, true);
+            m_list->setCurrentItem(i);
+        }
     }
     insertChild(m_list, 0);
     connect(m_list, &ZListBox::returnPressed, this, &zProfile::brClicked);
+}
+
+void zProfile::relabel(const Language &language)
+{
+    m_state.popupLanguage = language;
+    setSoftkeyText(language.text(Texts::Common::MenuSelect),
+                   language.text(Texts::Common::MenuCancel));
+    setTitle(language.text(Texts::Alert::Title));
+    for (int i = 0; m_list && i < RowCount; ++i) {
+        if (ZListBoxItem *item = m_list->item(i))
+            item->setSubItem(2, 0, language.text(row(i).text));
+    }
 }
 
 void zProfile::brClicked()

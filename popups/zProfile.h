@@ -22,6 +22,8 @@ public:
 
     // Builds the list from the phone's active style; called before each run.
     void prepare(const Language &language);
+    // The texts in another language, the cursor and the marked row kept.
+    void relabel(const Language &language);
 
     ZListBox *listBox() const { return m_list; }
     // The platform alert style of a row, -1 outside the rows.

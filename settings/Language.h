@@ -25,7 +25,14 @@ public:
                  const QString &fallback = QString()) const;
     // A program name as stored; shown unchanged when it has no translation.
     QString programName(const QString &name) const;
+    // How the language writes a date, as the phone's DateFormat numbers it
+    // (0 month first, 1 year first, 2 day first): the date's format when the
+    // user has chosen none.
+    int dateFormat() const { return m_dateFormat; }
 
 private:
+    void setFile(const QString &languageFile);
+
     QString m_file;
+    int m_dateFormat = 0;
 };

@@ -124,7 +124,14 @@ Settings::ThemeListColours Settings::themeListColours(const QString &currentSkin
 
 QString Settings::read(const ZConfig &store, const TextSetting &setting)
 {
-    return store.readEntry(setting.group, setting.key, setting.fallback);
+    const QString value = store.readEntry(setting.group, setting.key, setting.fallback);
+    if (setting.choices.isEmpty())
+        return value;
+    for (const QString &choice : setting.choices) {
+        if (value.compare(choice, Qt::CaseInsensitive) == 0)
+            return choice;
+    }
+    return setting.fallback;
 }
 
 int Settings::read(const ZConfig &store, const NumSetting &setting)

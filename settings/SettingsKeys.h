@@ -3,6 +3,7 @@
 #include "platform/files/PhoneFiles.h"
 
 #include <QString>
+#include <QStringList>
 
 // Every file, group, key and default value the desktop reads or writes, in one
 // place. A setting bundles its group, key and the default of the desktop's read,
@@ -17,6 +18,10 @@ struct TextSetting
     QString group;
     QString key;
     QString fallback;
+    // A setting with a fixed set of values reads as the one it names in any
+    // case, and as the fallback when it names none ("" included): a value a
+    // person typed by hand never leaves the desktop without a layout.
+    QStringList choices = {};
 };
 
 struct NumSetting
@@ -77,7 +82,9 @@ inline const QString DefaultLanguage = QStringLiteral("en-us");
 // settingsPath, group AM.
 namespace Am {
 inline const QString Group = QStringLiteral("AM");
-inline const TextSetting Walltype{Group, QStringLiteral("Walltype"), QStringLiteral("Default")};
+inline const TextSetting Walltype{Group, QStringLiteral("Walltype"), QStringLiteral("Default"),
+                                  {QStringLiteral("Default"), QStringLiteral("Wallchanger"),
+                                   QStringLiteral("Animate"), QStringLiteral("Wallclock")}};
 inline const TextSetting WallclockSelected{
     Group, QStringLiteral("WallclockSelected"), QStringLiteral("01")};
 inline const TextSetting Wall{Group, QStringLiteral("Wall"), QString()};
@@ -91,7 +98,9 @@ inline const TextSetting Date{Group, QStringLiteral("Date"), QString()};
 inline const TextSetting SysInfo{Group, QStringLiteral("SysInfo"), Flag::No};
 inline const TextSetting Notes{Group, QStringLiteral("Notes"), Flag::No};
 inline const TextSetting IconText{Group, QStringLiteral("IconText"), Flag::No};
-inline const TextSetting BarPosition{Group, QStringLiteral("BarPosition"), QStringLiteral("Up")};
+inline const TextSetting BarPosition{Group, QStringLiteral("BarPosition"), QStringLiteral("Up"),
+                                     {QStringLiteral("Up"), QStringLiteral("Down"),
+                                      QStringLiteral("Left"), QStringLiteral("Right")}};
 inline const NumSetting BarStyle{Group, QStringLiteral("BarStyle"), 0};
 inline const NumSetting CenterKey{Group, QStringLiteral("CenterKey"), 0};
 inline const NumSetting Menu{Group, QStringLiteral("Menu"), 0};
@@ -207,7 +216,9 @@ inline const TextSetting Analog{Group, QStringLiteral("Analog"), Flag::No};
 inline const TextSetting ShowDate{Group, QStringLiteral("ShowDate"), Flag::No};
 inline const TextSetting ShowTime{Group, QStringLiteral("ShowTime"), Flag::No};
 inline const TextSetting Wallchanger{Group, QStringLiteral("Wallchanger"), Flag::No};
-inline const TextSetting Icons{Group, QStringLiteral("Icons"), QStringLiteral("Top")};
+inline const TextSetting Icons{Group, QStringLiteral("Icons"), QStringLiteral("Top"),
+                               {QStringLiteral("Top"), QStringLiteral("Bottom"), QStringLiteral("Up"),
+                                QStringLiteral("Down"), QStringLiteral("Left"), QStringLiteral("Right")}};
 // Defaults to the value of AM/IconText.
 inline const QString IconText = QStringLiteral("IconText");
 inline const TextSetting AlbumArt{Group, QStringLiteral("AlbumArt"), Flag::No};

@@ -17,6 +17,8 @@ inline const TextSetting MenuMain{Group, QStringLiteral("MENU_MAIN"), QString()}
 inline const TextSetting MenuUnlock{Group, QStringLiteral("MENU_UNLOCK"), QString()};
 inline const TextSetting MenuBack{Group, QStringLiteral("MENU_BACK"), QString()};
 inline const TextSetting MenuAccept{Group, QStringLiteral("MENU_ACCEPT"), QString()};
+inline const TextSetting MenuYes{Group, QStringLiteral("MENU_YES"), QStringLiteral("Yes")};
+inline const TextSetting MenuNo{Group, QStringLiteral("MENU_NO"), QStringLiteral("No")};
 } // namespace Common
 
 namespace MainMenu {

@@ -35,6 +35,7 @@ const QByteArray QueuedPrefix = "EZX/Application/";
 const QByteArray NoticeChannel = "UNS/Server";
 const QByteArray SystemChannel = "EZX/System";
 const QByteArray HardKeyChannel = "/hardkey/bc";
+const QByteArray LauncherChannel = "/AM/Launcher";
 
 // Notice kinds of the notification server.
 constexpr int MissedCallKind = 0;
@@ -104,6 +105,17 @@ struct Context
     }
 };
 
+// The simulator owns the phone's channels from its start: when none of them
+// has a listener on this bus, no simulator runs there.
+bool simulatorListens()
+{
+    for (const QByteArray &channel : {HardKeyChannel, NoticeChannel, SystemChannel, LauncherChannel}) {
+        if (QCopChannel::isRegistered(channel))
+            return true;
+    }
+    return false;
+}
+
 int sendMessage(Context &c, const QByteArray &channel, const QByteArray &message,
                 const QByteArray &payload)
 {
@@ -145,11 +157,18 @@ int sendMessage(Context &c, const QByteArray &channel, const QByteArray &message
         c.err << "lumoractl: cannot queue in " << queueFile
               << " (not a plain file of its own), sent instead\n";
     }
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        c.err << "lumoractl: no session bus: " << what << " stayed in this process\n";
+        return 1;
+    }
+    if (!listened && !simulatorListens()) {
+        c.err << "lumoractl: no simulator runs on this bus: nobody received " << what
+              << "\n  (start lumora-sim, or give the --root of a running one)\n";
+        return 1;
+    }
     c.out << "sent " << what << '\n';
     if (!listened)
         c.out << "  (nobody listens on " << channel << ")\n";
-    if (!QDBusConnection::sessionBus().isConnected())
-        c.err << "lumoractl: no session bus: the message stayed in this process\n";
     return 0;
 }
 

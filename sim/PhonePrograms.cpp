@@ -64,7 +64,7 @@ int PhonePrograms::run(const QString &command)
         break;
     case Command::Inbox:
         say(QStringLiteral("inbox opens the message inbox"));
-        emit notice(QStringLiteral("Starting Inbox"));
+        emit started(QStringLiteral("Inbox"));
         break;
     case Command::WindowServer:
         say(QStringLiteral("windowsserver: the phone's window server is already running"));

@@ -34,6 +34,8 @@ signals:
     void phoneChanged();
     // A program that shows itself ran: a short text for the phone's screen.
     void notice(const QString &text);
+    // One of the phone's programs started, by its name ("Inbox").
+    void started(const QString &program);
 
 private:
     void say(const QString &text);

@@ -1,8 +1,10 @@
 #include "sim/PhoneScreen.h"
 
+#include "app/ScreenX.h"
 #include "platform/bus/QCopChannel.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/widgets/PhoneKeys.h"
+#include "platform/widgets/WindowFront.h"
 #include "sim/KeyHelp.h"
 #include "sim/PhoneKeypad.h"
 #include "sim/PhonePrograms.h"
@@ -22,6 +24,8 @@ const char PlaceProperty[] = "phonePlace";
 PhoneScreen::PhoneScreen(QWidget *desktop, QObject *parent)
     : QObject(parent)
     , m_desktop(desktop)
+    , m_texts(qobject_cast<ScreenX *>(desktop) ? qobject_cast<ScreenX *>(desktop)->context().appDir
+                                               : QString())
 {
     const QSize screen = desktop->size();
     const int width = screen.width();
@@ -68,12 +72,10 @@ void PhoneScreen::follow(PhoneSide &side, SimulatedPhone &phone, PhonePrograms &
                          PhoneKeypad &keypad)
 {
     connect(&side, &PhoneSide::displaySwitched, this, &PhoneScreen::setDisplayOn);
-    connect(&side, &PhoneSide::launched, this, [this](const QString &name) {
-        showNotice(name.isEmpty() ? QStringLiteral("Starting an unknown program")
-                                  : QStringLiteral("Starting ") + name);
-    });
-    connect(&phone, &SimulatedPhone::started, this,
-            [this](const QString &name) { showNotice(QStringLiteral("Starting ") + name); });
+    const auto starting = [this](const QString &program) { showNotice(m_texts.starting(program)); };
+    connect(&side, &PhoneSide::launched, this, starting);
+    connect(&phone, &SimulatedPhone::started, this, starting);
+    connect(&programs, &PhonePrograms::started, this, starting);
     connect(&phone, &SimulatedPhone::callPlaced, this, &PhoneScreen::placeCall);
     connect(&programs, &PhonePrograms::notice, this, &PhoneScreen::showNotice);
     connect(&keypad, &PhoneKeypad::prompted, this, &PhoneScreen::showUnlockPrompt);
@@ -126,7 +128,7 @@ void PhoneScreen::present(QWidget *window)
         return;
     moveOver(window);
     window->show();
-    window->raise();
+    raiseWindow(window);
     if (window != m_dark && m_dark->isVisible()) {
         m_dark->hide();
         present(m_dark);
@@ -183,7 +185,7 @@ void PhoneScreen::setDisplayOn(bool on)
 
 void PhoneScreen::showUnlockPrompt(int matched)
 {
-    m_promptText->setText(PhoneKeypad::promptText(matched));
+    m_promptText->setText(m_texts.unlockPrompt(matched));
     present(m_prompt);
     m_promptTimer.start(PromptMs);
 }

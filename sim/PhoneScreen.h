@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/PhoneKeypad.h"
+#include "sim/PhoneTexts.h"
 
 #include <QColor>
 #include <QObject>
@@ -81,6 +82,7 @@ private:
     QPointer<QWidget> m_desktop;
     QWidget *m_dark = nullptr;
     QWidget *m_prompt = nullptr;
+    PhoneTexts m_texts;
     QLabel *m_promptText = nullptr;
     QWidget *m_call = nullptr;
     QLabel *m_callNumber = nullptr;

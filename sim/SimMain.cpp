@@ -80,6 +80,18 @@ void publishBus(const QString &root)
                                "(run it under dbus-run-session to use lumoractl)"));
 }
 
+// Headless there is no stacking of windows, and Qt raises every popup and
+// tool window it shows: the platform's notice of that, once per window, says
+// nothing to the person running the simulator.
+QtMessageHandler previousHandler = nullptr;
+
+void withoutRaiseNotice(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && text == QLatin1String("This plugin does not support raise()"))
+        return;
+    previousHandler(type, context, text);
+}
+
 // Help and the version need no display, so they are answered before the
 // application exists.
 bool given(int argc, char **argv, const char *shortName, const char *longName)
@@ -108,6 +120,9 @@ int main(int argc, char **argv)
 
     // Qt takes its own options (-platform ...) out of the arguments.
     ZApplication app(argc, argv, ZApplication::GuiClient, QStringLiteral("Lumora"));
+    const QString platformName = QGuiApplication::platformName();
+    if (platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal"))
+        previousHandler = qInstallMessageHandler(withoutRaiseNotice);
     SimOptions options;
     QString error;
     if (!options.parse(QCoreApplication::arguments(), &error)) {
@@ -215,23 +230,32 @@ int main(int argc, char **argv)
         window->setOnClose(dumpOnce);
         window->show();
     }
-    const auto finish = [&] {
-        if (!options.screenshot.isEmpty()) {
-            if (SimScreen::capture(desktop).save(options.screenshot, "PNG")) {
-                consoleLine(QStringLiteral("Screenshot: ") + options.screenshot);
-            } else {
-                std::fprintf(stderr, "lumora-sim: cannot write %s\n",
-                             options.screenshot.toLocal8Bit().constData());
-                exitCode = 1;
-            }
+    bool shot = false;
+    const auto screenshotOnce = [&] {
+        if (options.screenshot.isEmpty() || shot || !desktop)
+            return;
+        shot = true;
+        if (SimScreen::capture(desktop).save(options.screenshot, "PNG")) {
+            consoleLine(QStringLiteral("Screenshot: ") + options.screenshot);
+        } else {
+            std::fprintf(stderr, "lumora-sim: cannot write %s\n",
+                         options.screenshot.toLocal8Bit().constData());
+            exitCode = 1;
         }
+    };
+    const auto finish = [&] {
+        screenshotOnce();
         dumpOnce();
         QCoreApplication::exit(exitCode);
     };
-    const bool quits = !options.screenshot.isEmpty() || options.quitAfterMs >= 0;
+    // Headless, a dump is all there is to see: it is made once the keys are
+    // done, and the run ends there instead of going on unseen.
+    const bool quits = !options.screenshot.isEmpty() || options.quitAfterMs >= 0
+                       || (options.dump && !window);
     const auto afterKeys = [&] {
         if (quits)
-            QTimer::singleShot(qMax(0, options.quitAfterMs), desktop, finish);
+            QTimer::singleShot(qMax(0, options.quitAfterMs), desktop,
+                               [&] { SimScreen::whenStill(desktop, finish); });
     };
 
     KeyScript *script = nullptr;
@@ -269,7 +293,14 @@ int main(int argc, char **argv)
     closeWatch.onClose = dumpOnce;
     desktop->installEventFilter(&closeWatch);
 
-    const int result = app.exec();
+    int result = app.exec();
+    // The desktop ended the run itself (Yes at its exit question): what was
+    // asked for is still written, the screen as the desktop left it.
+    if (!shot && !options.screenshot.isEmpty()) {
+        consoleLine(QStringLiteral("The desktop quit"));
+        screenshotOnce();
+        result = qMax(result, exitCode);
+    }
     dumpOnce();
     desktop->removeEventFilter(&closeWatch);
     delete window;

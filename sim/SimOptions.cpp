@@ -36,7 +36,8 @@ struct Parser
                        "taken twice is the same.")};
     QCommandLineOption dump{
         QStringLiteral("dump"),
-        QStringLiteral("Before quitting, print every element of the screen as a JSON line.")};
+        QStringLiteral("Before quitting, print every element of the screen as a JSON line; "
+                       "headless, without --screenshot or --quit-after, once the keys are done.")};
     QCommandLineOption quitAfter{
         QStringLiteral("quit-after"),
         QStringLiteral("Quit MS milliseconds after start-up and the keys."),

@@ -1,5 +1,6 @@
 #include "sim/SimScreen.h"
 
+#include "platform/widgets/SlideTimer.h"
 #include "platform/widgets/ZMainWidget.h"
 #include "platform/widgets/ZOptionsMenu.h"
 #include "platform/widgets/ZWidgetDump.h"
@@ -9,10 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace SimScreen {
 
@@ -228,6 +232,23 @@ QStringList dump(ZMainWidget *desktop)
             lines << dumpLine(name, e);
     }
     return lines;
+}
+
+void whenStill(QObject *context, std::function<void()> then, int maxWaitMs)
+{
+    auto *poll = new QTimer(context);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    const auto check = [poll, clock, then = std::move(then), maxWaitMs] {
+        if (SlideTimer::anyRunning() && !clock->hasExpired(maxWaitMs))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        then();
+    };
+    QObject::connect(poll, &QTimer::timeout, context, check);
+    // A slide's step is a few milliseconds: a still screen is seen soon after.
+    poll->start(2);
 }
 
 } // namespace SimScreen

@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 class ZMainWidget;
 
@@ -31,6 +34,10 @@ QWidget *frontWindow(ZMainWidget *desktop);
 // The desktop's window size, with the visible top-level windows of the
 // application painted over it in stacking order (dialogs, then popups), the one in front last.
 QImage capture(ZMainWidget *desktop);
+
+// Runs `then` once no slide moves on the screen (at once when none does),
+// waiting at most maxWaitMs; `context` going away cancels it.
+void whenStill(QObject *context, std::function<void()> then, int maxWaitMs = 5000);
 
 // One JSON object per element: {"window", "name", "x", "y", "w", "h",
 // "visible", "text"}; positions in the desktop's content-area coordinates

@@ -3,6 +3,7 @@
 #include "platform/bus/QCopChannel.h"
 #include "platform/widgets/MainScreen.h"
 #include "platform/widgets/PhoneKeys.h"
+#include "platform/widgets/WindowFront.h"
 #include "platform/widgets/ZKbMainWidget.h"
 
 #include <QDataStream>
@@ -52,7 +53,7 @@ void ZApplication::showMainWidget(QWidget *widget)
     if (!widget)
         return;
     widget->show();
-    widget->raise();
+    raiseWindow(widget);
     widget->activateWindow();
     if (widget->focusPolicy() != Qt::NoFocus && !widget->focusWidget())
         widget->setFocus(Qt::ActiveWindowFocusReason);
@@ -114,7 +115,7 @@ void ZApplication::channelMessage(const QByteArray &message, const QByteArray &d
     } else if (message == "raise()") {
         if (QWidget *main = mainWidget()) {
             main->show();
-            main->raise();
+            raiseWindow(main);
             main->activateWindow();
         }
     }

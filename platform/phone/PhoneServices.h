@@ -5,8 +5,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 // The phone's own services, as the desktop calls them. Each call stands for a
-// short-lived platform object or a plain C call; nothing calls back.
+// short-lived platform object or a plain C call; only the keypad lock calls back.
 class PhoneServices
 {
 public:
@@ -42,6 +46,10 @@ public:
     // Keyboard lock client (connect, lock or unlock, disconnect).
     virtual void lockKeyboard() = 0;
     virtual void unlockKeyboard() = 0;
+    // The keypad-lock service's notice: `changed` gets the new keypadLockStatus()
+    // whenever the keypad is locked or unlocked, by whatever program, for as
+    // long as `receiver` lives.
+    virtual void watchKeypadLock(QObject *receiver, std::function<void(int)> changed) = 0;
 
     // Media player client.
     virtual void mediaPause() = 0;

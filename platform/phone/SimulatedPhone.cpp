@@ -4,6 +4,7 @@
 #include "platform/files/PhoneFiles.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/files/ZConfigFile.h"
+#include "platform/phone/KeypadLockWatch.h"
 #include "platform/store/ZConfig.h"
 
 #include <QDir>
@@ -176,6 +177,14 @@ void SimulatedPhone::unlockKeyboard()
 {
     record(QStringLiteral("UTIL_KeyboardLockClient::unlockKeyboard()"));
     setState(State::KeypadLock, QStringLiteral("0"));
+}
+
+void SimulatedPhone::watchKeypadLock(QObject *receiver, std::function<void(int)> changed)
+{
+    if (!m_keypadLock)
+        m_keypadLock = new KeypadLockWatch(stateFile(), [] { return stateNumber(State::KeypadLock); },
+                                           this);
+    m_keypadLock->watch(receiver, std::move(changed));
 }
 
 void SimulatedPhone::mediaPause()

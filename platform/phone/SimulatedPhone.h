@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 
+class KeypadLockWatch;
+
 // A phone for the PC: its state lives in a small settings file under the phone
 // root, so the desktop and the control command (another process) share it, and
 // every call the desktop makes is recorded and announced.
@@ -67,6 +69,7 @@ public:
     int sliderStatus() override;
     void lockKeyboard() override;
     void unlockKeyboard() override;
+    void watchKeypadLock(QObject *receiver, std::function<void(int)> changed) override;
     void mediaPause() override;
     void mediaNext() override;
     void mediaPrevious() override;
@@ -89,4 +92,5 @@ private:
     void record(const QString &call);
 
     QStringList m_calls;
+    KeypadLockWatch *m_keypadLock = nullptr;
 };

@@ -117,7 +117,8 @@ void IniDocument::index()
 
     int section = -1; // -1: outside any readable group
     bool eolKnown = false;
-    qsizetype pos = 0;
+    // A UTF-8 byte-order mark is no part of the first line; it stays in the bytes.
+    qsizetype pos = m_bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (pos < n) {
         const void *nl = std::memchr(d + pos, '\n', size_t(n - pos));
         const qsizetype lineEnd = nl ? static_cast<const char *>(nl) - d : n;

@@ -29,8 +29,9 @@
 // - a key that appears more than once in a group, also across repeated
 //   "[Group]" sections, reads as its LAST occurrence; a write changes that
 //   last occurrence and a removal drops all of them.
-// Bytes are UTF-8; invalid sequences read as U+FFFD and lines that are not
-// rewritten go back to disk byte for byte.
+// Bytes are UTF-8 (a byte-order mark at the start is skipped, and kept);
+// invalid sequences read as U+FFFD and lines that are not rewritten go back
+// to disk byte for byte.
 class IniDocument
 {
 public:

@@ -643,7 +643,9 @@ void ZListBox::paintRow(QPainter &p, const ZListBoxItem &row, const QRect &box, 
                 if (l > 0)
                     f.setPixelSize(12);
                 p.setFont(f);
-                const int avail = qMax(0, x + w - tx);
+                // A field wider than the row (a fixed width) is cut where the row
+                // ends, with its "…" there, not past the edge.
+                const int avail = qMax(0, qMin(x + w, box.right() - Padding) - tx);
                 p.drawText(QRect(tx, y, avail, h), Qt::AlignLeft | Qt::AlignVCenter,
                            QFontMetrics(f).elidedText(line.text, Qt::ElideRight, avail));
                 p.setFont(font());

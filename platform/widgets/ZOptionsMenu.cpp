@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <cmath>
+
 namespace {
 
 constexpr int Frame = 2;
@@ -261,13 +263,29 @@ QSize ZOptionsMenu::sizeHint() const
 {
     if (m_fixedSize.isValid())
         return m_fixedSize;
-    const QFontMetrics fm(font());
+    // Rounded up: a text a fraction of a pixel wider than its rounded
+    // advance would be cut.
+    const QFontMetricsF fm(font());
     int widest = 0;
     for (const Item &item : m_items)
-        widest = qMax(widest, fm.horizontalAdvance(item.text));
+        widest = qMax(widest, int(std::ceil(fm.horizontalAdvance(item.text))));
     const int width = qMin(MaxWidth, 2 * Frame + Padding + IconSize + Padding + widest + Padding);
     const int height = 2 * Frame + int(m_items.size()) * rowHeight();
     return QSize(qMax(width, 120), qMax(height, 2 * Frame + rowHeight()));
+}
+
+QRect ZOptionsMenu::textBox(const QRect &row) const
+{
+    return row.adjusted(Padding + IconSize + Padding, 0, -Padding, 0);
+}
+
+QString ZOptionsMenu::drawnText(int id) const
+{
+    const int i = indexOf(id);
+    if (i < 0)
+        return QString();
+    const QRect row(Frame, 0, width() - 2 * Frame, rowHeight());
+    return QFontMetrics(font()).elidedText(m_items.at(i).text, Qt::ElideRight, textBox(row).width());
 }
 
 int ZOptionsMenu::rowHeight() const
@@ -326,7 +344,6 @@ void ZOptionsMenu::paintEvent(QPaintEvent *)
     p.fillRect(rect(), look.panelVeil());
     p.setClipping(false);
 
-    const QFontMetrics fm(font());
     const int h = rowHeight();
     for (int i = 0; i < m_items.size(); ++i) {
         const Item &item = m_items.at(i);
@@ -345,9 +362,7 @@ void ZOptionsMenu::paintEvent(QPaintEvent *)
         if (!item.enabled)
             color.setAlpha(120);
         p.setPen(color);
-        const QRect textBox = row.adjusted(Padding + IconSize + Padding, 0, -Padding, 0);
-        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(item.text, Qt::ElideRight, textBox.width()));
+        p.drawText(textBox(row), Qt::AlignLeft | Qt::AlignVCenter, drawnText(item.id));
     }
 }
 

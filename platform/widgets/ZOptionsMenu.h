@@ -46,6 +46,9 @@ public:
     int idAt(int index) const;
     int indexOf(int id) const;
     QString text(int id) const;
+    // The item's text as drawn at the menu's width: cut with "…" when it
+    // does not fit.
+    QString drawnText(int id) const;
     QPixmap pixmap(int id) const;
     ZOptionsMenu *submenu(int id) const;
 
@@ -94,6 +97,7 @@ private:
     };
 
     int rowHeight() const;
+    QRect textBox(const QRect &row) const;
     int rowAt(const QPoint &pos) const;
     void moveHighlight(int step);
     void resizeToItems();

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/PhoneKeys.h"
 #include "platform/widgets/ThemeLook.h"
+#include "platform/widgets/WindowFront.h"
 #include "platform/widgets/MainScreen.h"
 #include "platform/widgets/ZMainWidget.h"
 #include "platform/widgets/ZSoftKey.h"
@@ -330,7 +331,7 @@ void ZPopup::showPopup()
     setPalette(ink);
     fitToScreen();
     show();
-    raise();
+    raiseWindow(this);
     activateWindow();
     QWidget *focus = nullptr;
     for (const QPointer<QWidget> &child : std::as_const(m_children)) {

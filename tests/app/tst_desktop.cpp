@@ -10,6 +10,7 @@
 #include "platform/bus/QCopChannel.h"
 #include "platform/phone/ShellRunner.h"
 #include "platform/widgets/ZImage.h"
+#include "platform/widgets/ZMessageDlg.h"
 #include "input/zMissed.h"
 #include "platform/widgets/ZListBox.h"
 #include "platform/widgets/ZOptionsMenu.h"
@@ -21,6 +22,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QEventLoop>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -116,7 +118,8 @@ private slots:
     void initTestCase();
     void barLayout_data();
     void barLayout();
-    void unknownBarPositionKeepsPlaces();
+    void settingsTypedByHand_data();
+    void settingsTypedByHand();
 
     void skinIconsBottomIsDown();
     void skinIconTextNeedsBothCoordinates();
@@ -137,7 +140,12 @@ private slots:
     void signalsWhileADialogIsOpen_data();
     void signalsWhileADialogIsOpen();
     void menuFollowsLanguageOverTheDesktop();
+    void languageChangeRelabelsSoftKeys_data();
     void languageChangeRelabelsSoftKeys();
+    void openOptionsMenuFollowsPhoneSignals_data();
+    void openOptionsMenuFollowsPhoneSignals();
+    void openPopupFollowsLanguage_data();
+    void openPopupFollowsLanguage();
     void busBurstIsHandledInTurn();
 
     void ticksCountIdleSecondsToTheLock_data();
@@ -145,10 +153,14 @@ private slots:
     void openingTheSliderUnlocks();
     void lockRefreshesSystemInformation();
     void repaintUnlocksOutsideThePaint();
+    void phoneUnlockReachesTheDesktopUnpainted_data();
+    void phoneUnlockReachesTheDesktopUnpainted();
     void lockedSoftKeysStayBlank_data();
     void lockedSoftKeysStayBlank();
     void displayOffStopsTheTick();
     void noticeOpensPopup();
+    void exitQuestionSpeaksTheLanguage_data();
+    void exitQuestionSpeaksTheLanguage();
     void keysComeBackAfterPopups_data();
     void keysComeBackAfterPopups();
     void truncatedNoticeIsNoNotice();
@@ -275,15 +287,48 @@ void TestDesktop::barLayout()
     QCOMPARE(f.at(w.albumArtImage), HiddenPoint);
 }
 
-void TestDesktop::unknownBarPositionKeepsPlaces()
+// Bar positions and wallpaper types written by hand: any case reads as the
+// value it names, and an empty or unknown one as the default, so the icons,
+// the clock and the skin are always laid out. A clock skin "t" with its bar
+// at the bottom is on the phone, and is in force only in Wallclock mode.
+void TestDesktop::settingsTypedByHand_data()
 {
+    QTest::addColumn<QString>("barPosition");
+    QTest::addColumn<QString>("wallType");
+    QTest::addColumn<QString>("laidOut"); // the bar position in force
+    QTest::newRow("bar empty") << "" << "Default" << "Up";
+    QTest::newRow("bar in lower case") << "up" << "Default" << "Up";
+    QTest::newRow("bar in capitals") << "LEFT" << "Default" << "Left";
+    QTest::newRow("bar unknown") << "Middle" << "Default" << "Up";
+    QTest::newRow("type in lower case") << "Left" << "wallclock" << "Down";
+    QTest::newRow("type empty") << "Right" << "" << "Right";
+    QTest::newRow("type unknown") << "Right" << "Sparkle" << "Right";
+}
+
+void TestDesktop::settingsTypedByHand()
+{
+    QFETCH(QString, barPosition);
+    QFETCH(QString, wallType);
+    QFETCH(QString, laidOut);
     DesktopFixture f;
-    f.am("BarPosition", "Middle");
+    f.skin("SCREEN", "Icons", "Bottom");
+    f.skin("SCREEN", "ShowTime", "Yes");
+    f.skin("TEXTTIME", "Left", "20");
+    f.skin("TEXTTIME", "Top", "100");
+    f.am("Walltype", wallType);
+    f.am("BarPosition", barPosition);
+    f.am("Clock", "Digital");
     f.am("Notes", "Yes");
     const ScreenX &desktop = f.start();
-    QCOMPARE(ZConfig(f.settingsPath()).readNumEntry("AM", "ClockPos", -1), -1);
-    QCOMPARE(desktop.widgets().notesLabel->geometry().topLeft(), QPoint(0, 20));
-    QCOMPARE(f.at(desktop.widgets().arrowImages[0]), HiddenPoint);
+    const LayoutState &s = desktop.layoutState();
+    QCOMPARE(s.barPosition, laidOut);
+    QSet<QPoint> icons;
+    for (int n = 1; n <= 5; ++n)
+        icons.insert(f.at(desktop.widgets().iconImages[n]));
+    QCOMPARE(icons.size(), 5);
+    QVERIFY(!icons.contains(QPoint(0, 0)));
+    QVERIFY(f.at(desktop.widgets().timeLabel) != HiddenPoint);
+    QVERIFY(ZConfig(f.settingsPath()).readNumEntry("AM", "ClockPos", -1) >= 0);
 }
 
 void TestDesktop::skinIconsBottomIsDown()
@@ -623,19 +668,163 @@ void TestDesktop::menuFollowsLanguageOverTheDesktop()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
+// The soft keys take the new language, locked or not; a locked desktop keeps
+// its locked keys.
+void TestDesktop::languageChangeRelabelsSoftKeys_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("left");  // COMMON key, "" for a blank key
+    QTest::addColumn<QString>("right");
+    QTest::newRow("unlocked") << false << "MENU_MENU" << "MENU_MAIN";
+    QTest::newRow("locked") << true << "" << "MENU_UNLOCK";
+}
+
 void TestDesktop::languageChangeRelabelsSoftKeys()
 {
+    QFETCH(bool, locked);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
     DesktopFixture f;
     ScreenX &desktop = f.start();
+    if (locked)
+        desktop.bloquear();
     const QString english = desktop.getSoftKey()->text(ZSoftKey::RIGHT);
     ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_system.cfg")
         .writeEntry("SYS_SYSTEM_SET", "LanguageType", "es-es");
     desktop.chLanguage();
-    const QString spanish = ZConfig(f.appDir() + "languages/es-es").readEntry("COMMON", "MENU_MAIN");
-    QVERIFY(spanish != english);
-    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), spanish);
+    const ZConfig spanish(f.appDir() + "languages/es-es");
+    const auto text = [&spanish](const QString &key) {
+        return key.isEmpty() ? QString() : spanish.readEntry("COMMON", key);
+    };
+    QVERIFY(text(right) != english);
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), text(right));
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT), text(left));
+    QCOMPARE(desktop.lockState().locked(), locked);
+}
+
+// The options menu, open on its second item when the phone signals, stays
+// open (in the new language after a language change) and keeps the keys: Down
+// and Up move in it and launch nothing from the desktop under it.
+void TestDesktop::openOptionsMenuFollowsPhoneSignals_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("language change") << QByteArray("signalLanguageChange()") << "es-es";
+    QTest::newRow("theme change") << QByteArray("signalThemeChange()") << "en-us";
+}
+
+void TestDesktop::openOptionsMenuFollowsPhoneSignals()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, language);
+    DesktopFixture f;
+    // Up and Down on the desktop start these.
+    f.setting("BUTTONS", "Exec5", "{11111111-2222-3333-4444-555555555555}");
+    f.setting("BUTTONS", "Exec6", "{11111111-2222-3333-4444-555555555556}");
+    ScreenX &desktop = f.start();
+    endStrayLoopsLater(desktop);
+    const auto menu = [&desktop]() -> ZOptionsMenu * {
+        ZOptionsMenu *m = desktop.getSoftKey()->optMenu(ZSoftKey::LEFT);
+        return m && m->isVisible() ? m : nullptr;
+    };
+    const QString lock = ZConfig(f.appDir() + "languages/" + language).readEntry("MAINMENU", "LOCK");
+    QVERIFY(!lock.isEmpty());
+    int launches = 0;
+    QCopChannel launcher("/AM/Launcher");
+    connect(&launcher, &QCopChannel::received, [&launches] { ++launches; });
+
+    Journey journey;
+    journey.press(PhoneKey::SoftLeft);
+    journey.expect("the options menu opens", [&] { return menu() != nullptr; });
+    journey.press(PhoneKey::Down);
+    journey.expect("on its second item", [&] { return menu() && menu()->currentItem() == 1; });
+    journey.act("the phone signals", [&] {
+        ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_system.cfg")
+            .writeEntry("SYS_SYSTEM_SET", "LanguageType", language);
+        sendToDesktop(message);
+    });
+    journey.expect("the menu is open in the phone's language",
+                   [&] { return menu() && menu()->text(0) == lock; });
+    journey.press(PhoneKey::Down);
+    journey.expect("Down moves in the menu", [&] { return menu() && menu()->currentItem() == 2; });
+    journey.press(PhoneKey::Up);
+    journey.expect("Up moves in the menu", [&] { return menu() && menu()->currentItem() == 1; });
+    journey.press(PhoneKey::SoftRight);
+    journey.expect("the menu closes, the desktop has the keys",
+                   [&] { return !menu() && desktop.hasFocus(); });
+    const QString failure = journey.run();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QTest::qWait(100);
+    QCOMPARE(launches, 0);
     QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT),
-             ZConfig(f.appDir() + "languages/es-es").readEntry("COMMON", "MENU_MENU"));
+             ZConfig(f.appDir() + "languages/" + language).readEntry("COMMON", "MENU_MENU"));
+}
+
+// A popup open when the language changes stays open and takes the new
+// language, keeping what the person did in it; the red key closes it.
+void TestDesktop::openPopupFollowsLanguage_data()
+{
+    QTest::addColumn<DesktopStep>("open");
+    QTest::addColumn<QString>("group"); // the title's text in the language file
+    QTest::addColumn<QString>("key");
+    QTest::newRow("dial popup") << DesktopStep([](ScreenX &d) { QTest::keyClick(&d, Qt::Key_5); })
+                                << "CALLS" << "DIAL";
+    QTest::newRow("alert profile")
+        << DesktopStep([](ScreenX &d) {
+               QKeyEvent press(QEvent::KeyPress, PhoneKey::VolumeUp, Qt::NoModifier);
+               QApplication::sendEvent(&d, &press);
+           })
+        << "ALERT" << "TITLE";
+    QTest::newRow("notices") << DesktopStep([](ScreenX &d) {
+        d.NotiNueva("addItem(int,...)", noticeData(0));
+    }) << "NOTIFY" << "TITLE";
+}
+
+void TestDesktop::openPopupFollowsLanguage()
+{
+    QFETCH(DesktopStep, open);
+    QFETCH(QString, group);
+    QFETCH(QString, key);
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    endStrayLoopsLater(desktop);
+    const QString english = ZConfig(f.appDir() + "languages/en-us").readEntry(group, key);
+    const QString spanish = ZConfig(f.appDir() + "languages/es-es").readEntry(group, key);
+    QVERIFY(!spanish.isEmpty() && spanish != english);
+    const auto popup = []() -> ZPopup * {
+        QWidget *front = QApplication::activePopupWidget();
+        return qobject_cast<ZPopup *>(front ? front : QApplication::activeWindow());
+    };
+    QStringList before;
+    QStringList after;
+    Journey journey;
+    journey.act("open the popup", [&] { open(desktop); });
+    journey.expect("it is open in English", [&] {
+        if (!popup() || popup()->title() != english)
+            return false;
+        before = popup()->findChildren<ZListBox *>().isEmpty()
+                     ? QStringList{popup()->instructText()}
+                     : QStringList{QString::number(popup()->findChildren<ZListBox *>().first()->currentItem())};
+        return true;
+    });
+    journey.act("the phone changes its language", [&] {
+        ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_system.cfg")
+            .writeEntry("SYS_SYSTEM_SET", "LanguageType", "es-es");
+        sendToDesktop("signalLanguageChange()");
+    });
+    journey.expect("it is open in Spanish", [&] {
+        if (!popup() || popup()->title() != spanish)
+            return false;
+        after = popup()->findChildren<ZListBox *>().isEmpty()
+                    ? QStringList{popup()->instructText()}
+                    : QStringList{QString::number(popup()->findChildren<ZListBox *>().first()->currentItem())};
+        return true;
+    });
+    journey.press(PhoneKey::Red);
+    journey.expect("the desktop has the keys again", [&] { return !popup() && desktop.hasFocus(); });
+    const QString failure = journey.run();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(after, before);
 }
 
 // A burst of voice-key releases on "/hardkey/bc" from another program, as fast
@@ -814,6 +1003,56 @@ void TestDesktop::repaintUnlocksOutsideThePaint()
     QTest::qWait(50);
 }
 
+// However the desktop was locked and whoever unlocks the phone's keypad, the
+// desktop unlocks with it, also when nothing paints it (headless).
+void TestDesktop::phoneUnlockReachesTheDesktopUnpainted_data()
+{
+    QTest::addColumn<DesktopStep>("lock");
+    QTest::addColumn<DesktopStep>("unlock");
+    const DesktopStep byHand = [](ScreenX &d) { d.bloquear(); };
+    const DesktopStep sliderClosed = [](ScreenX &d) {
+        RecordingShellRunner shell;
+        ShellRunner::setInstance(&shell);
+        closeSlider();
+        d.Clocktick();
+        d.Clocktick();
+        ShellRunner::setInstance(nullptr);
+        // What the keylock program it started does.
+        SimulatedPhone::setState(SimulatedPhone::State::KeypadLock, "1");
+    };
+    const DesktopStep keylockProgram = [](ScreenX &) {
+        SimulatedPhone::setState(SimulatedPhone::State::KeypadLock, "0");
+    };
+    const DesktopStep lockClient = [](ScreenX &d) { d.context().phone.unlockKeyboard(); };
+    QTest::newRow("by hand, keylock program") << byHand << keylockProgram;
+    QTest::newRow("by hand, lock client") << byHand << lockClient;
+    QTest::newRow("slider closed, keylock program") << sliderClosed << keylockProgram;
+}
+
+void TestDesktop::phoneUnlockReachesTheDesktopUnpainted()
+{
+    QFETCH(DesktopStep, lock);
+    QFETCH(DesktopStep, unlock);
+    DesktopFixture f;
+    ScreenX &desktop = f.start();
+    lock(desktop);
+    QVERIFY(desktop.lockState().locked());
+    QCOMPARE(f.phone.keypadLockStatus(), 1);
+    QTest::qWait(50);
+
+    struct NoPaint : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Paint; }
+    } noPaint;
+    desktop.installEventFilter(&noPaint);
+    unlock(desktop);
+    QTRY_COMPARE(desktop.lockState().lockState, QString("NO"));
+    desktop.removeEventFilter(&noPaint);
+    QCOMPARE(desktop.lockState().idleSeconds, 0);
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::LEFT), languageText(f, "COMMON", "MENU_MENU"));
+    QCOMPARE(desktop.getSoftKey()->text(ZSoftKey::RIGHT), languageText(f, "COMMON", "MENU_MAIN"));
+}
+
 // While locked the left soft key stays blank, also after the options menu
 // was opened and closed; unlocking brings "Menu" back for good.
 void TestDesktop::lockedSoftKeysStayBlank_data()
@@ -909,6 +1148,46 @@ void TestDesktop::noticeOpensPopup()
     QCOMPARE(desktop.noticeState().missedCall, 0);
     QCOMPARE(desktop.noticeState().newMessage, 0);
     QVERIFY(desktop.findChildren<zMissed *>().isEmpty());
+}
+
+// The exit question (a long clear key) asks in the phone's language, its soft
+// keys too; No leaves the desktop running.
+void TestDesktop::exitQuestionSpeaksTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en-us";
+    QTest::newRow("Spanish") << "es-es";
+}
+
+void TestDesktop::exitQuestionSpeaksTheLanguage()
+{
+    QFETCH(QString, language);
+    DesktopFixture f;
+    ZConfig(f.root.path() + "/ezxlocal/download/appwrite/setup/ezx_system.cfg")
+        .writeEntry("SYS_SYSTEM_SET", "LanguageType", language);
+    ScreenX &desktop = f.start();
+    const ZConfig texts(f.appDir() + "languages/" + language);
+    const QStringList expected{texts.readEntry("COMMON", "MENU_YES"), texts.readEntry("COMMON", "MENU_NO"),
+                               texts.readEntry("TEXT", "EXIT_TEXT")};
+    QVERIFY(!expected.contains(QString()));
+    QStringList shown;
+    const auto question = [] {
+        QWidget *front = QApplication::activePopupWidget();
+        return qobject_cast<ZMessageDlg *>(front ? front : QApplication::activeWindow());
+    };
+    Journey journey;
+    journey.press(PhoneKey::Clear, 6);
+    journey.expect("the exit question", [&] {
+        ZMessageDlg *dialog = question();
+        if (dialog)
+            shown = QStringList{dialog->softkeyText(0), dialog->softkeyText(1), dialog->text()};
+        return dialog != nullptr;
+    });
+    journey.press(PhoneKey::SoftRight);
+    journey.expect("the desktop has the keys again", [&] { return !question() && desktop.hasFocus(); });
+    const QString failure = journey.run();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(shown, expected);
 }
 
 // Whatever popup or dialog was open and however it was closed, the desktop

@@ -342,7 +342,9 @@ void TstEditors::popupPreselection_data()
     QTest::newRow("bar style 2") << 1 << 1 << "BarStyle" << "2" << "BARPSTYLE" << 2;
     QTest::newRow("bar style missing") << 1 << 1 << "BarStyle" << Missing << "BARPSTYLE" << 0;
     QTest::newRow("position Right") << 1 << 2 << "BarPosition" << "Right" << "BARPOSITION" << 3;
-    QTest::newRow("position Top: none") << 1 << 2 << "BarPosition" << "Top" << "BARPOSITION" << -1;
+    // As the desktop lays it out: an unknown position is Up, any case names its row.
+    QTest::newRow("position Top: Up") << 1 << 2 << "BarPosition" << "Top" << "BARPOSITION" << 0;
+    QTest::newRow("position left: Left") << 1 << 2 << "BarPosition" << "left" << "BARPOSITION" << 2;
     QTest::newRow("icon text Yes") << 1 << 3 << "IconText" << "Yes" << "ICONTEXT" << 0;
     QTest::newRow("centre key missing: 1") << 1 << 4 << "CenterKey" << Missing << "CENTERKEY" << 1;
     QTest::newRow("centre key 0") << 1 << 4 << "CenterKey" << "0" << "CENTERKEY" << 0;
@@ -721,7 +723,7 @@ void TstEditors::addAppendsAfterTheLast()
 
 // AM/Icons that is no count of the stored programs: the editor lists the
 // programs that are stored (no more than AM/Icons when it is a number), and
-// an added one goes right after them, over no program.
+// an added one goes after the last one stored, over no program.
 void TstEditors::programsAreThoseStored_data()
 {
     QTest::addColumn<QString>("icons");
@@ -760,12 +762,12 @@ void TstEditors::programsAreThoseStored()
         .keys({PhoneKey::Red});
     editor.exec();
     QVERIFY(script.finished());
-    const int added = listed + 1;
+    const int added = 6;
     QCOMPARE(f.read("AM", "Icons"), QString::number(added));
     QCOMPARE(f.read("PROGRAMS", ProgramKey::exec(added)), QStringLiteral("{app-zeta}"));
     for (int k = 1; k <= 5; ++k) {
-        if (k != added)
-            QCOMPARE(f.read("PROGRAMS", ProgramKey::exec(k)), QStringLiteral("{id-%1}").arg(k));
+        QCOMPARE(f.read("PROGRAMS", ProgramKey::exec(k)), QStringLiteral("{id-%1}").arg(k));
+        QCOMPARE(f.read("PROGRAMS", ProgramKey::name(k)), QStringLiteral("P%1").arg(k));
     }
     QCOMPARE(ZConfig(f.settingsPath(), false).readEntry("PROGRAMS", "Exec-2", Missing), Missing);
 }
@@ -787,6 +789,9 @@ void TstEditors::reorder_data()
     QTest::newRow("first down twice")
         << 0 << QList<int>{PhoneKey::Down, PhoneKey::Down} << PhoneKey::SoftRight
         << QStringList{"{id-2}", "{id-3}", "{id-1}", "{id-4}", "{id-5}", "{id-6}"};
+    QTest::newRow("third down once")
+        << 2 << QList<int>{PhoneKey::Down} << PhoneKey::SoftRight
+        << QStringList{"{id-1}", "{id-2}", "{id-4}", "{id-3}", "{id-5}", "{id-6}"};
     QTest::newRow("last up, red loses it")
         << 5 << QList<int>{PhoneKey::Up} << PhoneKey::Red << unchanged;
 }
@@ -799,11 +804,17 @@ void TstEditors::reorder()
     QFETCH(QStringList, order);
     Editors f;
     f.programs(6);
-    writeFile(f.appDir() + "languages/en-us",
-              bytesOf(f.appDir() + "languages/en-us") + "\n[TRANSLATE]\nP1 = First\n");
+    // Every name is shown translated; the phone's own lines end in blanks.
+    QByteArray translations = "\n[TRANSLATE]\n";
+    for (int k = 1; k <= 6; ++k)
+        translations += "P" + QByteArray::number(k) + " = Shown " + QByteArray::number(k) + "\n";
+    writeFile(f.appDir() + "languages/en-us", bytesOf(f.appDir() + "languages/en-us") + translations);
+    writeFile(f.settingsPath(), bytesOf(f.settingsPath()).replace("\n", "  \n"));
+    const QList<QByteArray> linesBefore = bytesOf(f.settingsPath()).split('\n');
     EditorState::process().settingsTarget = EditorState::Target::Teclas;
     ZSettings editor(f.context());
     myListBox *list = editor.listBox();
+    QCOMPARE(list->text(0), QStringLiteral("Shown 1"));
 
     QString releaseKey;
     QString doneKey;
@@ -834,13 +845,23 @@ void TstEditors::reorder()
     QCOMPARE(releaseKey, f.text("SETTINGS", "RELEASE"));
     QCOMPARE(list->text(carried).isEmpty(), false);
     QCOMPARE(f.programExecs(), order);
-    if (leave == PhoneKey::SoftRight) {
-        // The names are saved as shown.
-        const int first = order.indexOf("{id-1}") + 1;
-        QCOMPARE(f.read("PROGRAMS", ProgramKey::name(first)), QStringLiteral("First"));
-        QCOMPARE(f.read("PROGRAMS", ProgramKey::icon(first)), QStringLiteral("icon1"));
-    } else {
-        QCOMPARE(f.read("PROGRAMS", "Program1"), QStringLiteral("P1"));
+    // A program that moved takes its own name and icon as the file words
+    // them; the lines of a slot whose program stayed are not touched.
+    const QList<QByteArray> linesAfter = bytesOf(f.settingsPath()).split('\n');
+    QCOMPARE(linesAfter.size(), linesBefore.size());
+    for (int k = 1; k <= 6; ++k) {
+        const QString from = order.at(k - 1).mid(4, 1); // "{id-N}"
+        QCOMPARE(f.read("PROGRAMS", ProgramKey::name(k)), "P" + from);
+        QCOMPARE(f.read("PROGRAMS", ProgramKey::icon(k)), "icon" + from);
+        if (from.toInt() != k)
+            continue;
+        for (int i = 0; i < linesBefore.size(); ++i) {
+            const QByteArray &line = linesBefore.at(i);
+            for (const QByteArray key : {"Program", "Exec", "Icon"}) {
+                if (line.startsWith(key + QByteArray::number(k) + " "))
+                    QCOMPARE(linesAfter.at(i), line);
+            }
+        }
     }
 }
 

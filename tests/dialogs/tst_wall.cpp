@@ -350,7 +350,12 @@ void TstWall::rows_data()
         << QByteArray("Walltype = Wallclock\n")
         << QStringList{"Type / Clock skin", "Skin / ", "Folder / /mmc/mmca1/Images",
                        "Every / 5 minutes"};
-    QTest::newRow("unknown type") << QByteArray("Walltype = Sparkle\n") << QStringList{"Type / "};
+    // As the desktop reads them: the theme's wallpaper, or the mode named in any case.
+    QTest::newRow("unknown type") << QByteArray("Walltype = Sparkle\n") << QStringList{"Type / Theme"};
+    QTest::newRow("empty type") << QByteArray("Walltype =\n") << QStringList{"Type / Theme"};
+    QTest::newRow("type in lower case")
+        << QByteArray("Walltype = wallclock\nWallclockSelected = 02\n")
+        << QStringList{"Type / Clock skin", "Skin / 02"};
 }
 
 void TstWall::rows()

@@ -148,25 +148,33 @@ void tst_Display::dateText()
 void tst_Display::showClockUsesSystemFormats_data()
 {
     QTest::addColumn<QByteArray>("systemFile");
+    QTest::addColumn<QString>("language"); // the language file's name
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("date");
-    QTest::newRow("missing file: defaults") << QByteArray() << "1:07pm" << "05/09/2008";
+    QTest::newRow("missing file: defaults") << QByteArray() << "en-us" << "1:07pm" << "05/09/2008";
     QTest::newRow("24h, d/m/y")
-        << QByteArray("[SYS_SYSTEM_SET]\nTimeFormat = 1\nDateFormat = 2\n") << "13:07"
+        << QByteArray("[SYS_SYSTEM_SET]\nTimeFormat = 1\nDateFormat = 2\n") << "en-us" << "13:07"
         << "09/05/2008";
     QTest::newRow("12h, y/m/d")
-        << QByteArray("[SYS_SYSTEM_SET]\nTimeFormat = 0\nDateFormat = 1\n") << "1:07pm"
+        << QByteArray("[SYS_SYSTEM_SET]\nTimeFormat = 0\nDateFormat = 1\n") << "en-us" << "1:07pm"
         << "2008/05/09";
+    QTest::newRow("Spanish writes the day first")
+        << QByteArray("[SYS_SYSTEM_SET]\nTimeFormat = 1\n") << "es-es" << "13:07" << "09/05/2008";
+    QTest::newRow("Spanish, month first chosen")
+        << QByteArray("[SYS_SYSTEM_SET]\nDateFormat = 0\n") << "es-es" << "1:07pm" << "05/09/2008";
+    QTest::newRow("a language no locale has") << QByteArray() << "xx" << "1:07pm" << "05/09/2008";
 }
 
 void tst_Display::showClockUsesSystemFormats()
 {
     QFETCH(QByteArray, systemFile);
+    QFETCH(QString, language);
     QFETCH(QString, time);
     QFETCH(QString, date);
     DisplayFixture f;
     if (!systemFile.isEmpty())
         f.writePhone(PhonePath::System, systemFile);
+    f.context.language = Language(QStringLiteral(LUMORA_SOURCE_DIR "/data/languages/") + language);
     ClockText text(f.context, f.widgets, f.layout, f.clockState, {});
     text.showClock();
     QCOMPARE(f.widgets.timeLabel->text(), time);

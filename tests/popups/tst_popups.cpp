@@ -829,6 +829,8 @@ void TestPopups::profileChecksTheActiveStyle()
     QCOMPARE(popup.listBox()->getCheckedItemIndex(), checkedRow);
     for (int i = 0; i < zProfile::RowCount; ++i)
         QCOMPARE(popup.listBox()->itemChecked(i), i == checkedRow);
+    // The cursor starts on the active style (on the first row for none).
+    QCOMPARE(popup.listBox()->currentItem(), qMax(checkedRow, 0));
     QCOMPARE(popup.title(), QStringLiteral("Alert"));
 }
 
@@ -857,9 +859,14 @@ void TestPopups::profileChoosingARowSetsItsStyle()
     int cancelled = 0;
     zProfile popup(state, p.phone, PopupHooks{[&] { ++cancelled; }, {}, {}});
     popup.prepare(p.language);
+    // From the active style's row, where the cursor starts.
+    const int start = popup.listBox()->currentItem();
+    QCOMPARE(start, 2);
     QVERIFY(runModal(popup, [&] {
-        for (int i = 0; i < row; ++i)
+        for (int i = start; i < row; ++i)
             key(popup.listBox(), PhoneKey::Down);
+        for (int i = start; i > row; --i)
+            key(popup.listBox(), PhoneKey::Up);
         key(popup.listBox(), keyCode);
     }));
     QCOMPARE(p.phone.calls(),

@@ -83,6 +83,8 @@ private slots:
     void handsPointToTwelve_data();
     void handsPointToTwelve();
     void currentTrackExists();
+    void demoNamesAreTranslated_data();
+    void demoNamesAreTranslated();
 };
 
 // The demo phone is the phone of every case; nothing here writes to it.
@@ -368,4 +370,41 @@ void TstShippedData::currentTrackExists()
 }
 
 QTEST_GUILESS_MAIN(TstShippedData)
+// Every name the demo phone shows (its programs and menu folders, and the
+// programs its settings put on the icon bar and the buttons) has a
+// translation in every language shipped: a demo in Spanish shows no English.
+void TstShippedData::demoNamesAreTranslated_data()
+{
+    QTest::addColumn<QString>("language");
+    const QStringList languages = QDir(Data + QStringLiteral("/languages")).entryList(QDir::Files);
+    QVERIFY(languages.size() >= 2);
+    for (const QString &language : languages)
+        QTest::newRow(qPrintable(language)) << language;
+}
+
+void TstShippedData::demoNamesAreTranslated()
+{
+    QFETCH(QString, language);
+    const Snapshot snapshot;
+    QStringList names;
+    for (const RegistryEntry &entry : ApplicationRegistry(snapshot.path()).entries())
+        names << entry.name;
+    const ZConfig backup(Data + QStringLiteral("/ezxlumobackup.cfg"), false);
+    for (const QString &group : {QStringLiteral("PROGRAMS"), QStringLiteral("BUTTONS")}) {
+        for (int n = 1; n <= 8; ++n)
+            names << backup.readEntry(group, ProgramKey::name(n), QString());
+    }
+    names.removeAll(QString());
+    names.removeDuplicates();
+    QVERIFY(names.size() > 20);
+
+    const ZConfig texts(Data + QStringLiteral("/languages/") + language, false);
+    QStringList missing;
+    for (const QString &name : std::as_const(names)) {
+        if (texts.readEntry(QStringLiteral("TRANSLATE"), name, QString()).isEmpty())
+            missing << name;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+}
+
 #include "tst_shipped_data.moc"

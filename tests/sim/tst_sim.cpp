@@ -7,6 +7,7 @@
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/store/ZConfig.h"
+#include "platform/widgets/ZImage.h"
 #include "sim/Control.h"
 #include "sim/KeyNames.h"
 #include "sim/KeyScript.h"
@@ -257,6 +258,8 @@ private slots:
 
     void controlCommands_data();
     void controlCommands();
+    void controlWithoutSimulator_data();
+    void controlWithoutSimulator();
     void controlQueuesForStoppedApplication();
     void controlFindsPhoneRoot_data();
     void controlFindsPhoneRoot();
@@ -284,6 +287,8 @@ private slots:
     void heldKeysAreTimedBySimulator_data();
     void heldKeysAreTimedBySimulator();
 
+    void runEndsWithWhatWasAsked_data();
+    void runEndsWithWhatWasAsked();
     void picturesAreNumberedNeverReplaced();
 
     void launchNamesApplication();
@@ -302,6 +307,7 @@ private slots:
     void phoneShowsItsResults_data();
     void phoneShowsItsResults();
     void displayOffDarkensUntilKeyOrDisplayOn();
+    void screenshotWaitsForTheSlide();
 
 private:
     // A fresh copy of the demo phone with the desktop's settings file in place.
@@ -703,6 +709,47 @@ void TestSim::badOptionsAreRefused()
     QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/missing")));
 }
 
+// Headless, a run ends with the screenshot and the dump it was asked for,
+// quietly:
+// also when the desktop ends it (Yes at the exit question, a long clear key),
+// and a dump alone is printed once the keys are done, the run ending there.
+void TestSim::runEndsWithWhatWasAsked_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("screenshot");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("yes at the exit question")
+        << QStringList{"--keys", "Backspace:long,F9", "--screenshot", "<shot>", "--dump"} << true
+        << "The desktop quit";
+    QTest::newRow("no at the exit question")
+        << QStringList{"--keys", "Backspace:long,F10", "--screenshot", "<shot>"} << true
+        << "Screenshot: ";
+    QTest::newRow("a dump alone") << QStringList{"--keys", "F9", "--dump"} << false
+                                  << "\"name\": \"optionsMenu\"";
+}
+
+void TestSim::runEndsWithWhatWasAsked()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, screenshot);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    const QString shot = dir.path() + QStringLiteral("/shot.png");
+    arguments.replaceInStrings(QStringLiteral("<shot>"), shot);
+    arguments << QStringLiteral("--root") << dir.path() + QStringLiteral("/phone");
+    const Run run = runProgram(Simulator, arguments);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(said), qPrintable(run.out));
+    // Headless, windows shown and put in front print nothing of the platform's.
+    QVERIFY2(!(run.out + run.err).contains(QLatin1String("raise()")), qPrintable(run.err));
+    QCOMPARE(QFileInfo::exists(shot), screenshot);
+    if (screenshot)
+        QCOMPARE(QImage(shot).size(), QSize(240, 320));
+    if (arguments.contains(QLatin1String("--dump")))
+        QVERIFY2(run.out.contains(QLatin1String("\"name\": \"softKeyBar\"")), qPrintable(run.out));
+}
+
 // The window's saved pictures: the next free number, an existing file kept as
 // it is, a folder that cannot take the file reported.
 void TestSim::picturesAreNumberedNeverReplaced()
@@ -935,6 +982,46 @@ void TestSim::controlCommands()
     }
 }
 
+// With no simulator on the bus a message for the phone or the desktop reaches
+// nobody: lumoractl says so and fails. A queued message and a change of the
+// phone's state need no simulator.
+void TestSim::controlWithoutSimulator_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("missed call") << QStringList{"missed-call"} << 1 << "no simulator runs";
+    QTest::newRow("display off") << QStringList{"display", "off"} << 1 << "no simulator runs";
+    QTest::newRow("any channel") << QStringList{"send", "Test/Channel", "hello"} << 1
+                                 << "no simulator runs";
+    QTest::newRow("queued for an application")
+        << QStringList{"send", "EZX/Application/addrbk", "raise()"} << 0 << "queued";
+    QTest::newRow("language, queued for the desktop") << QStringList{"language", "es-es"} << 0
+                                                      << "queued";
+    QTest::newRow("phone state") << QStringList{"state", "InCall", "1"} << 0 << "";
+}
+
+void TestSim::controlWithoutSimulator()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    PhoneRoot::setRoot(dir.path());
+    QString out;
+    QString err;
+    int status;
+    {
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        status = Control::run(arguments, outStream, errStream);
+    }
+    PhoneRoot::setRoot(QString());
+    QVERIFY2(status == exitCode, qPrintable(out + err));
+    QVERIFY2((out + err).contains(said), qPrintable(out + err));
+    QCOMPARE(out.contains(QLatin1String("sent")), false);
+}
+
 // An application that is not running gets its message in its queue file.
 void TestSim::controlQueuesForStoppedApplication()
 {
@@ -993,8 +1080,9 @@ void TestSim::controlSaysWhatBecameOfQueuedMessage_data()
     QTest::newRow("stale file emptied, same size again") << "stale" << 0 << "queued" << 1;
     QTest::newRow("fresh file appended") << "fresh" << 0 << "queued" << 2;
     QTest::newRow("locked by another process") << "locked" << 1 << "dropped" << 1;
-    // Maybe another program's file: left alone, and the message goes on the bus.
-    QTest::newRow("second hard link") << "linked" << 0 << "sent" << 1;
+    // Maybe another program's file: left alone, and the message goes on the
+    // bus, where no simulator runs to receive it.
+    QTest::newRow("second hard link") << "linked" << 1 << "no simulator runs" << 1;
 }
 
 void TestSim::controlSaysWhatBecameOfQueuedMessage()
@@ -1856,38 +1944,49 @@ void TestSim::phoneShowsItsResults_data()
     QTest::addColumn<bool>("menu");           // the desktop's options menu is open
     QTest::addColumn<QString>("inCall");
     QTest::addColumn<QString>("keypadLock");
+    QTest::addColumn<QString>("language"); // the phone's
 
     const QStringList none;
     QTest::newRow("a placed call") << "5,5,5,F1" << 0 << QStringList{"callScreen"}
-                                   << QStringList{"callNumber=555"} << false << "1" << "0";
+                                   << QStringList{"callNumber=555"} << false << "1" << "0" << "en-us";
     QTest::newRow("keys stay with the call") << "5,5,5,F1,F9,Return" << 0 << QStringList{"callScreen"}
-                                             << QStringList{"callNumber=555"} << false << "1" << "0";
+                                             << QStringList{"callNumber=555"} << false << "1" << "0" << "en-us";
     QTest::newRow("the red key ends it") << "5,5,5,F1,Esc,F9" << 0 << none << none << true << "0"
-                                         << "0";
+                                         << "0" << "en-us";
     QTest::newRow("locked keypad") << "F9,Return,5" << 0 << QStringList{"unlockPrompt"}
-                                   << QStringList{"unlockText=Unlock"} << false << "0" << "1";
+                                   << QStringList{"unlockText=Unlock"} << false << "0" << "1" << "en-us";
     QTest::newRow("after the unlock key") << "F9,Return,5,F10" << 0 << QStringList{"unlockPrompt"}
                                           << QStringList{"unlockText=Press *"} << false << "0"
-                                          << "1";
+                                          << "1" << "en-us";
     QTest::newRow("the prompt goes") << "F9,Return,5" << PhoneScreen::PromptMs + 500 << none << none
-                                     << false << "0" << "1";
-    QTest::newRow("unlocked") << "F9,Return,5,F10,*,F9" << 0 << none << none << true << "0" << "0";
+                                     << false << "0" << "1" << "en-us";
+    QTest::newRow("unlocked") << "F9,Return,5,F10,*,F9" << 0 << none << none << true << "0" << "0" << "en-us";
     QTest::newRow("a launched program") << "F7" << 0 << QStringList{"launchNotice"}
                                         << QStringList{"noticeText=Starting Notes"} << false << "0"
-                                        << "0";
+                                        << "0" << "en-us";
     QTest::newRow("a program of the phone") << "F9,Down,Return" << 0 << QStringList{"launchNotice"}
-                                            << QStringList{"noticeText=Starting TakingPhoto"}
-                                            << false << "0" << "0";
+                                            << QStringList{"noticeText=Starting Camera"}
+                                            << false << "0" << "0" << "en-us";
     QTest::newRow("a played shell program") << "F5:long" << 0 << QStringList{"launchNotice"}
                                             << QStringList{"noticeText=Flash on"} << false << "0"
-                                            << "0";
+                                            << "0" << "en-us";
     QTest::newRow("the notice goes") << "F7" << PhoneScreen::NoticeMs + 500 << none << none << false
-                                     << "0" << "0";
+                                     << "0" << "0" << "en-us";
     QTest::newRow("key help") << "F12" << 0 << QStringList{"keyHelp"}
-                              << QStringList{"keyHelpTitle=Keys"} << false << "0" << "0";
+                              << QStringList{"keyHelpTitle=Keys"} << false << "0" << "0" << "en-us";
     QTest::newRow("key help on ?") << "question" << 0 << QStringList{"keyHelp"} << none << false
-                                   << "0" << "0";
-    QTest::newRow("any key closes it") << "F12,F9" << 0 << none << none << false << "0" << "0";
+                                   << "0" << "0" << "en-us";
+    QTest::newRow("any key closes it") << "F12,F9" << 0 << none << none << false << "0" << "0" << "en-us";
+    // The phone speaks its language.
+    QTest::newRow("locked keypad, Spanish") << "F9,Return,5" << 0 << QStringList{"unlockPrompt"}
+                                            << QStringList{"unlockText=Desbloquear"} << false << "0"
+                                            << "1" << "es-es";
+    QTest::newRow("after the unlock key, Spanish")
+        << "F9,Return,5,F10" << 0 << QStringList{"unlockPrompt"} << QStringList{"unlockText=Pulse *"}
+        << false << "0" << "1" << "es-es";
+    QTest::newRow("a program of the phone, Spanish")
+        << "F9,Down,Return" << 0 << QStringList{"launchNotice"}
+        << QStringList{QString::fromUtf8("noticeText=Abriendo Cámara")} << false << "0" << "0" << "es-es";
 }
 
 // What the simulated phone does shows on its screen, over the desktop, in
@@ -1902,10 +2001,13 @@ void TestSim::phoneShowsItsResults()
     QFETCH(bool, menu);
     QFETCH(QString, inCall);
     QFETCH(QString, keypadLock);
+    QFETCH(QString, language);
 
     QTemporaryDir dir;
     QVERIFY(makePhone(dir));
     const QString root = dir.path() + QStringLiteral("/phone");
+    ZConfig(root + QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_system.cfg"))
+        .writeEntry(QStringLiteral("SYS_SYSTEM_SET"), QStringLiteral("LanguageType"), language);
     const QString picture = dir.path() + QStringLiteral("/screen.png");
     const Run run = runProgram(Simulator, {QStringLiteral("--root"), root, QStringLiteral("--keys"), keys,
                                            QStringLiteral("--quit-after"), QString::number(quitAfter),
@@ -2042,6 +2144,43 @@ void TestSim::displayOffDarkensUntilKeyOrDisplayOn()
 }
 
 // Nothing of the demo phone is the PC's: no link anywhere in it.
+// A picture is taken once the slide the keys started has ended: the centre
+// key slides the icon bar off the screen in 25 steps, and the picture shows
+// it gone, not half-way.
+void TestSim::screenshotWaitsForTheSlide()
+{
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    PhoneRoot::setRoot(dir.path() + QStringLiteral("/phone"));
+    PhonePrograms programs("EZX/Application/Lumora");
+    ShellRunner::setInstance(&programs);
+    SimulatedPhone phone;
+    SetClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 5)), false);
+    auto *app = static_cast<ZApplication *>(qApp);
+    bool slid = false;
+    bool still = false;
+    bool taken = false;
+    int iconAtPicture = 0;
+    {
+        ScreenX desktop(QStringLiteral(LUMORA_BINARY_DIR "/lumora-sim"), *app, phone, clock);
+        QVERIFY(QTest::qWaitForWindowActive(&desktop));
+        QTest::keyClick(&desktop, Qt::Key_Return);
+        slid = desktop.widgets().iconTimer->isActive();
+        SimScreen::whenStill(&desktop, [&] {
+            still = !desktop.widgets().iconTimer->isActive();
+            iconAtPicture = desktop.widgets().iconImages[1]->x();
+            SimScreen::capture(&desktop);
+            taken = true;
+        });
+        QTRY_VERIFY(taken);
+    }
+    ShellRunner::setInstance(nullptr);
+    PhoneRoot::setRoot(QString());
+    QVERIFY(slid);
+    QVERIFY(still);
+    QVERIFY(iconAtPicture >= 240);
+}
+
 void TestSim::demoPhoneHasNoLinkToHost()
 {
     QDirIterator it(SimRoot::demoPhone(),

@@ -10,6 +10,7 @@
 #include "platform/widgets/ZImage.h"
 #include "platform/widgets/ZKbMainWidget.h"
 #include "platform/widgets/ZLabel.h"
+#include "platform/widgets/ZListBox.h"
 #include "platform/widgets/ZMessageDlg.h"
 #include "platform/widgets/ZNoticeDlg.h"
 #include "platform/widgets/ZOptionsMenu.h"
@@ -194,6 +195,10 @@ private slots:
     void menuChoiceByKeys();
     void menuItemsChange();
     void menuFitsItsItemsWhenShown();
+    void menuDrawsWholeTextsThatFit_data();
+    void menuDrawsWholeTextsThatFit();
+    void listCutsAWideFieldWhereTheRowEnds();
+    void windowsComeToTheFrontQuietly();
 
     void nestedPopupsGiveKeysBackInTurn();
     void noticeOverClosingPopupKeepsKeys();
@@ -940,6 +945,76 @@ void TestWidgets::menuFitsItsItemsWhenShown()
     QCOMPARE(fixed->size(), QSize(150, 90));
     fixed->popup();
     QCOMPARE(fixed->size(), QSize(150, 90));
+}
+
+// A menu sized to its items draws each of them whole, whatever fraction of a
+// pixel its text is wide; only a text wider than the screen is cut, with "…".
+void TestWidgets::menuDrawsWholeTextsThatFit_data()
+{
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("programs editor, Spanish")
+        << QStringList{QString::fromUtf8("Añadir programa"), "Quitar programa", "Ordenar"};
+    QTest::newRow("programs editor, English") << QStringList{"Add program", "Delete program", "Reorder"};
+    QTest::newRow("options menu, Spanish")
+        << QStringList{"Bloquear teclado", "Hacer foto", QString::fromUtf8("Activar modo avión"),
+                       "Ajustes del escritorio", "Despertador"};
+    QTest::newRow("narrow letters") << QStringList{"iiiiiiiiiiiiiiiiiiil", "fffffffffrrrrrrtt", "x"};
+}
+
+void TestWidgets::menuDrawsWholeTextsThatFit()
+{
+    QFETCH(QStringList, items);
+    ZSoftKey bar;
+    bar.resize(240, 30);
+    bar.show();
+    auto *menu = new ZOptionsMenu(QRect(), &bar);
+    for (const QString &item : items)
+        menu->insertItem(item);
+    menu->popup();
+    QVERIFY(menu->isVisible());
+    QVERIFY(menu->width() < 240);
+    for (int i = 0; i < items.size(); ++i)
+        QCOMPARE(menu->drawnText(menu->idAt(i)), items.at(i));
+    const int longest = menu->insertItem(QString(60, QLatin1Char('W')));
+    QCOMPARE(menu->width(), 240);
+    QVERIFY(menu->drawnText(longest).endsWith(QChar(0x2026)));
+}
+
+// A field of fixed width that goes on past the row's right edge (the programs
+// list's name field) ends in "…" where the row ends, drawn as a field that
+// takes the row's width would be; not cut off by the edge.
+void TestWidgets::listCutsAWideFieldWhereTheRowEnds()
+{
+    const QString name = QStringLiteral("A program with a name far too long for one row of the list");
+    const auto drawn = [&name](const QString &format) {
+        ZListBox list(format);
+        list.resize(240, 60);
+        auto *row = new ZListBoxItem(&list, format);
+        row->appendSubItem(0, name);
+        row->appendSubItem(1, QStringLiteral("{hidden}"));
+        list.insertItem(row, -1, false);
+        return list.grab().toImage();
+    };
+    const QImage wide = drawn(QStringLiteral("%M240%M20"));
+    const QImage fitted = drawn(QStringLiteral("%M%M20"));
+    QVERIFY(!wide.isNull());
+    QCOMPARE(wide, fitted);
+}
+
+// Headless (offscreen) the phone's windows are shown and put in front
+// without the platform's warning for every window that opens.
+void TestWidgets::windowsComeToTheFrontQuietly()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("does not support raise")));
+    auto *app = static_cast<ZApplication *>(qApp);
+    ZKbMainWidget desk;
+    app->showMainWidget(&desk);
+    QVERIFY(desk.isVisible());
+    ZPopup popup(0, &desk);
+    popup.showPopup();
+    QVERIFY(popup.isVisible());
+    popup.hide();
+    app->showMainWidget(nullptr);
 }
 
 void TestWidgets::menuItemsChange()

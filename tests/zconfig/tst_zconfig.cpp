@@ -333,6 +333,8 @@ void TestZConfig::badFiles_data()
 
     QTest::newRow("crlf") << raw("[AM]\r\nWalltype = Animate\r\n") << "AM" << "Walltype" << "Animate";
     QTest::newRow("no final newline") << raw("[AM]\nWalltype=Animate") << "AM" << "Walltype" << "Animate";
+    QTest::newRow("byte-order mark") << raw("\xEF\xBB\xBF[AM]\nWalltype = Animate\n") << "AM"
+                                     << "Walltype" << "Animate";
     QTest::newRow("blanks everywhere")
         << raw("  [AM]\t \n\t Walltype \t=\t Anim ate \t\n") << "AM" << "Walltype" << "Anim ate";
     QTest::newRow("empty value is not missing") << raw("[AM]\nWall =\n") << "AM" << "Wall" << "";
@@ -435,6 +437,12 @@ void TestZConfig::rewriteKeepsUntouchedBytes_data()
     QTest::newRow("binary junk kept")
         << raw("[AM]\n\0\xff junk\nIcons=1\n\xc3\x28\n") << false << "AM" << "Icons" << "2"
         << raw("[AM]\n\0\xff junk\nIcons=2\n\xc3\x28\n");
+    QTest::newRow("byte-order mark: first group found, mark kept")
+        << raw("\xEF\xBB\xBF[AM]\nIcons=1\n") << false << "AM" << "Icons" << "2"
+        << raw("\xEF\xBB\xBF[AM]\nIcons=2\n");
+    QTest::newRow("byte-order mark: new key in the first group")
+        << raw("\xEF\xBB\xBF[AM]\r\nIcons=1\r\n[B]\r\n") << false << "AM" << "Menu" << "1"
+        << raw("\xEF\xBB\xBF[AM]\r\nIcons=1\r\nMenu = 1\r\n[B]\r\n");
     QTest::newRow("section of broken header kept")
         << raw("[AM]\nIcons=1\n[B\nIcons=2\n") << false << "AM" << "Icons" << "3"
         << raw("[AM]\nIcons=3\n[B\nIcons=2\n");
