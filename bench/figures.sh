@@ -20,7 +20,7 @@ goal_wakeups_off=0
 budget_tick_instructions=(25000 35000 39000)
 budget_tick_syscalls=$goal_tick_syscalls
 budget_zconfig=(0.30 0.27 0.26 0.31)
-budget_wakeups_on=0.8
+budget_wakeups_on=0.25
 budget_wakeups_off=$goal_wakeups_off
 
 # A fixed memory report, so that every tick finds the same figures.

@@ -56,8 +56,13 @@ void PhoneSystemFiles::refresh()
     const QByteArray memory = meminfo(seconds, stateFigure(State::MemFree));
     const QByteArray speed = operatingPoint(seconds, stateFigure(State::CpuSpeed));
     // A kernel's reports: nothing to keep through a crash, nothing to write
-    // when they say what they said.
-    if (memory + speed != m_written && write(memory, speed, false))
+    // when they say what they said, and written over in place while their
+    // size stays (as it does: the figures are of fixed width).
+    if (memory + speed == m_written)
+        return;
+    const bool inPlace = ZConfigFile::overwriteSameSize(MeminfoFile, memory)
+        && ZConfigFile::overwriteSameSize(OperatingPointFile, speed);
+    if (inPlace || write(memory, speed, false))
         m_written = memory + speed;
 }
 

@@ -51,8 +51,6 @@ struct HeldRoot
 struct Roots
 {
     QMutex mutex;
-    bool overridden = false;
-    QByteArray env; // $LUMORA_PHONE_ROOT as the held root was made from it
     QSharedPointer<HeldRoot> held;
 };
 
@@ -98,19 +96,15 @@ QSharedPointer<HeldRoot> hold(const QString &dir)
     return held;
 }
 
-// The root in force: the override, else $LUMORA_PHONE_ROOT (looked at each
-// time, without a copy, so a change of it takes effect).
+// The root in force: the override, else $LUMORA_PHONE_ROOT as it was at the
+// first look (the environment of a running program is its start's).
 QSharedPointer<HeldRoot> current()
 {
     Roots &r = roots();
     QMutexLocker lock(&r.mutex);
-    if (!r.overridden) {
-        const char *env = ::getenv("LUMORA_PHONE_ROOT");
-        const QByteArrayView now = env ? QByteArrayView(env) : QByteArrayView();
-        if (!r.held || now != QByteArrayView(r.env)) {
-            r.env = now.toByteArray();
-            r.held = hold(r.env.isEmpty() ? QString() : normalised(QFile::decodeName(r.env)));
-        }
+    if (!r.held) {
+        const QByteArray env = qgetenv("LUMORA_PHONE_ROOT");
+        r.held = hold(env.isEmpty() ? QString() : normalised(QFile::decodeName(env)));
     }
     return r.held;
 }
@@ -457,9 +451,7 @@ void PhoneRoot::setRoot(const QString &dir)
 {
     Roots &r = roots();
     QMutexLocker lock(&r.mutex);
-    r.overridden = !dir.isEmpty();
-    r.held = r.overridden ? hold(normalised(dir)) : nullptr;
-    r.env.clear();
+    r.held = dir.isEmpty() ? nullptr : hold(normalised(dir));
 }
 
 QString PhoneRoot::path(const QString &phonePath)

@@ -313,6 +313,24 @@ bool writePhoneFile(const QString &phonePath, const QByteArray &bytes, bool dura
     return writeAtomically(QFile::encodeName(file), bytes, nullptr, durable);
 }
 
+bool overwriteSameSize(const QString &phonePath, const QByteArray &bytes)
+{
+    const int fd = PhoneRoot::open(PhoneRoot::path(phonePath), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool written = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == bytes.size();
+    for (qsizetype at = 0; written && at < bytes.size();) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + at, size_t(bytes.size() - at), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        at += n;
+    }
+    ::close(fd);
+    return written;
+}
+
 SaveLock::SaveLock(const QByteArray &path, bool followLink)
 {
     QByteArray base;

@@ -82,6 +82,12 @@ bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out
 // folders made first: the simulated phone's files, the bus file, the track.
 bool writePhoneFile(const QString &phonePath, const QByteArray &bytes, bool durable = true);
 
+// Writes bytes over a regular file of the phone of exactly that size, in
+// place: for the files that play a kernel's reports, rewritten every tick,
+// where a new file renamed into place would make the disk allocate and write
+// back each time. False, with nothing written, when the file is no such file.
+bool overwriteSameSize(const QString &phonePath, const QByteArray &bytes);
+
 // Serialises the saves of one folder's files between processes and threads,
 // so that a save re-reads, merges and replaces the file while no other save
 // can slip in between. An advisory lock on ".lumora.lock" in the folder of the
