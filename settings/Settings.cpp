@@ -44,22 +44,35 @@ QString Settings::appPicture(const QString &appDir, const QString &name)
     return appDir + QLatin1Char('/') + name;
 }
 
+bool Settings::isPlainName(const QString &name)
+{
+    // A NUL would end the name early where it reaches the system.
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QChar())
+           && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+bool Settings::isPathBelow(const QString &relative)
+{
+    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/')) || relative.contains(QChar()))
+        return false;
+    const QStringList steps = relative.split(QLatin1Char('/'));
+    return !steps.contains(QLatin1String(".."));
+}
+
 QString Settings::languageFile(const QString &appDir)
 {
     const ZConfig system(systemFile(), false);
     const QString name = read(system, SystemSet::LanguageType);
-    // A name inside the languages folder, never a path out of it.
-    const bool plainName = !name.isEmpty() && !name.contains(QLatin1Char('/'))
-        && name != QLatin1String(".") && name != QLatin1String("..");
     const QString chosen = languagePath(appDir, name);
-    if (plainName && QFileInfo(chosen).isFile())
+    if (isPlainName(name) && QFileInfo(chosen).isFile())
         return chosen;
     return languagePath(appDir, AppFile::DefaultLanguage);
 }
 
 QString Settings::skinDir(const QString &appDir, const QString &skinName)
 {
-    return appDir + AppFile::ScreenFolder + skinName;
+    const QString &name = isPlainName(skinName) ? skinName : Am::WallclockSelected.fallback;
+    return appDir + AppFile::ScreenFolder + name;
 }
 
 QString Settings::skinDir(const QString &appDir)
@@ -75,7 +88,7 @@ QString Settings::skinFile(const QString &appDir)
 
 QString Settings::skinPicture(const QString &skinDir, const QString &name)
 {
-    return skinDir + QLatin1Char('/') + name;
+    return isPathBelow(name) ? skinDir + QLatin1Char('/') + name : QString();
 }
 
 QString Settings::currentSkin()
