@@ -186,6 +186,28 @@ void ZConfig::getKeyList(const QString &group, QStringList &keys) const
     }
 }
 
+void ZConfig::visitGroup(
+    const QString &group,
+    const std::function<void(QByteArrayView key, QByteArrayView value)> &visit) const
+{
+    const QByteArray name = group.toUtf8();
+    d->document->visitGroup(name, [&](QByteArrayView key, QByteArrayView value) {
+        if (!d->edits.isEmpty()) {
+            if (const IniDocument::Edit *e = d->pendingEdit(name, key)) {
+                if (!e->remove)
+                    visit(key, e->value);
+                return;
+            }
+        }
+        visit(key, value);
+    });
+    for (const IniDocument::Edit &e : d->edits) {
+        QByteArrayView stored;
+        if (e.group == name && !e.remove && !d->document->find(name, e.key, &stored))
+            visit(e.key, e.value);
+    }
+}
+
 bool ZConfig::flush()
 {
     if (d->edits.isEmpty())

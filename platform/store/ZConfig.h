@@ -2,10 +2,12 @@
 
 // platform/store: the settings store, INI-style files read through a shared cache.
 
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // The phone's settings store: a text file of [Group] sections holding
@@ -35,6 +37,12 @@ public:
     void getGroupsKeyList(QStringList &groups) const;
     // Names of the keys of a group, in file order, new ones last.
     void getKeyList(const QString &group, QStringList &keys) const;
+    // Calls visit(key, value) once for each key of a group with the value a
+    // read gives, as UTF-8: the file's keys in the order of their last lines,
+    // new ones after them. For a reader of a whole group that may be large
+    // (a notepad's notes): no string is made per key.
+    void visitGroup(const QString &group,
+                    const std::function<void(QByteArrayView key, QByteArrayView value)> &visit) const;
 
     // Writes pending changes now (the destructor does it too). False when the
     // file could not be written; the desktop never checks, tools may.

@@ -121,6 +121,8 @@ private slots:
     void rewriteKeepsUntouchedBytes();
     void sameStoreSeesItsOwnChanges();
     void groupsAndKeysInFileOrder();
+    void groupOfAnySizeReadsEachKey_data();
+    void groupOfAnySizeReadsEachKey();
     void missingFileIsNotCreated();
     void readOnlyStoreNeverWrites();
     void writeSeenByOtherStoresAfterFlushOrDestroy();
@@ -511,6 +513,71 @@ void TestZConfig::groupsAndKeysInFileOrder()
     ZConfig again(path);
     again.getGroupsKeyList(groups);
     QCOMPARE(groups, (QStringList{"B", "A", "C", "E", "D"}));
+}
+
+void TestZConfig::groupOfAnySizeReadsEachKey_data()
+{
+    QTest::addColumn<int>("keys");
+    // Small groups are searched, large ones looked up in a table of their keys.
+    for (const int keys : {3, 16, 17, 5000})
+        QTest::addRow("%d keys", keys) << keys;
+}
+
+// Every key of a group reads its last value, whichever way it is found: the
+// group given twice, keys that begin other keys ("k1", "k10"), the same names
+// in other groups.
+void TestZConfig::groupOfAnySizeReadsEachKey()
+{
+    QFETCH(int, keys);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    QHash<QString, QString> expected;
+    QByteArray file = "[Other]\nk1 = other\n[G]\n";
+    for (int i = 1; i <= keys; ++i) {
+        file += "k" + QByteArray::number(i) + " = first" + QByteArray::number(i) + "\n";
+        expected.insert("k" + QString::number(i), "first" + QString::number(i));
+    }
+    file += "[Other2]\nk2 = other\n[G]\n";
+    for (int i = 1; i <= keys; i += 3) {
+        file += "k" + QByteArray::number(i) + " = again" + QByteArray::number(i) + "\n";
+        expected.insert("k" + QString::number(i), "again" + QString::number(i));
+    }
+    writeFile(path, file);
+
+    // A whole group visited gives each key once, with the value a read gives.
+    const auto visited = [](const ZConfig &config) {
+        QHash<QString, QString> seen;
+        int calls = 0;
+        config.visitGroup("G", [&](QByteArrayView key, QByteArrayView value) {
+            ++calls;
+            seen.insert(QString::fromUtf8(key), QString::fromUtf8(value));
+        });
+        return calls == seen.size() ? seen : QHash<QString, QString>();
+    };
+    const auto check = [&] {
+        const ZConfig config(path, false);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(config.readEntry("G", it.key(), Default), it.value());
+        QCOMPARE(visited(config), expected);
+        QCOMPARE(config.readEntry("G", "k0", Default), Default);
+        QCOMPARE(config.readEntry("G", "k" + QString::number(keys + 1), Default), Default);
+        QCOMPARE(config.readEntry("G", "k", Default), Default);
+        QCOMPARE(config.readEntry("Other", "k1", Default), "other");
+        QCOMPARE(config.readEntry("Other", "k3", Default), Default);
+    };
+    check();
+    expected.insert("k2", "changed");
+    expected.insert("new", "added");
+    expected.remove("k1");
+    {
+        ZConfig config(path);
+        config.writeEntry("G", "k2", "changed");
+        config.writeEntry("G", "new", "added");
+        config.removeEntry("G", "k1");
+        QCOMPARE(visited(config), expected);
+    }
+    check();
+    QCOMPARE(ZConfig(path, false).readEntry("G", "k1", Default), Default);
 }
 
 void TestZConfig::missingFileIsNotCreated()
