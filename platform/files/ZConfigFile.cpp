@@ -175,6 +175,17 @@ void setTimestampGranularity(qint64 nanoseconds)
 
 bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out)
 {
+    // Never waited for: the screen writes files too. Taken by another save,
+    // the leftovers wait for the next write.
+    const SaveLock lock(path, true, SaveLock::NoWait);
+    return writeAtomically(lock, path, bytes, out);
+}
+
+bool writeAtomically(const SaveLock &held, const QByteArray &path, const QByteArray &bytes,
+                     Stamp *out)
+{
+    if (held.isHeld())
+        removeLeftovers(path);
     QByteArray base;
     const int dir = openFolderOf(path, &base);
     if (dir < 0)
@@ -245,7 +256,7 @@ bool writePhoneFile(const QString &phonePath, const QByteArray &bytes)
     return writeAtomically(QFile::encodeName(file), bytes);
 }
 
-SaveLock::SaveLock(const QByteArray &path, bool followLink)
+SaveLock::SaveLock(const QByteArray &path, bool followLink, Wait wait)
 {
     QByteArray base;
     const int dir = openFolderOf(path, &base, followLink);
@@ -275,7 +286,10 @@ SaveLock::SaveLock(const QByteArray &path, bool followLink)
             m_fd = fd;
             return;
         }
-        if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= maxLockWaitMs)
+        if (errno == EINTR)
+            continue;
+        m_busy = errno == EWOULDBLOCK;
+        if (!m_busy || wait == NoWait || waited.elapsed() >= maxLockWaitMs)
             break;
         QThread::msleep(pause);
         pause = qMin(pause * 2, 20);
@@ -294,6 +308,11 @@ SaveLock::~SaveLock()
 void SaveLock::setMaxWaitMs(int ms)
 {
     maxLockWaitMs = qMax(0, ms);
+}
+
+int SaveLock::maxWaitMs()
+{
+    return maxLockWaitMs;
 }
 
 void removeLeftovers(const QByteArray &path, bool followLink)

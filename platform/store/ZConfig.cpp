@@ -228,10 +228,8 @@ bool ZConfig::flush()
         return true;
     }
 
-    if (lock.isHeld())
-        ZConfigFile::removeLeftovers(nativePath);
     ZConfigFile::Stamp stamp;
-    if (!ZConfigFile::writeAtomically(nativePath, bytes, &stamp))
+    if (!ZConfigFile::writeAtomically(lock, nativePath, bytes, &stamp))
         return false;
     const QSharedPointer<const IniDocument> written = IniDocument::parse(bytes);
     ZConfigCache::store(d->path, stamp, written);

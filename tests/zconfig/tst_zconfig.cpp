@@ -148,6 +148,8 @@ private slots:
     void concurrentWritersLoseNoKeys_data();
     void concurrentWritersLoseNoKeys();
     void leftoverTemporariesGoAtNextSave();
+    void everyWriterRemovesItsLeftovers_data();
+    void everyWriterRemovesItsLeftovers();
     void lockHeldForGoodDoesNotStopSave_data();
     void lockHeldForGoodDoesNotStopSave();
 };
@@ -1117,6 +1119,43 @@ void TestZConfig::leftoverTemporariesGoAtNextSave()
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              expected);
     QCOMPARE(ZConfig(path).readNumEntry("AM", "Icons"), 2);
+}
+
+void TestZConfig::everyWriterRemovesItsLeftovers_data()
+{
+    QTest::addColumn<QString>("phonePath");
+    // The files the desktop and the simulated phone replace whole.
+    for (const char *path : {"/ezxlocal/download/appwrite/setup/ezx_lumora_wall.png",
+                             "/.simulator/bus", "/proc/meminfo", "/sys/mpm/op", "/tmp/BT.on",
+                             "/tmp/rbcurrent"})
+        QTest::newRow(path) << QString::fromLatin1(path);
+}
+
+// A writer killed between writing its temporary file and the rename leaves it
+// behind; the next write of the same file removes it, and nothing else.
+void TestZConfig::everyWriterRemovesItsLeftovers()
+{
+    QFETCH(QString, phonePath);
+    Phone phone;
+    const QString file = PhoneRoot::path(phonePath);
+    const QString folder = QFileInfo(file).path();
+    const QString name = QFileInfo(file).fileName();
+    const QStringList ours{"." + name + ".1a2b3c4d.tmp", "." + name + ".9.tmp"};
+    const QStringList others{"." + name + ".xyz.tmp", ".other.1a2b.tmp", name + ".1a2b.tmp",
+                             "." + name + ".1a2b.tmp.keep"};
+    for (const QString &leftover : ours + others)
+        writeFile(folder + "/" + leftover, "half");
+    // A folder with a temporary file's name is not one.
+    QVERIFY(QDir().mkpath(folder + "/." + name + ".77.tmp"));
+
+    QVERIFY(ZConfigFile::writePhoneFile(phonePath, "whole\n"));
+    QStringList expected = others;
+    expected << name << ".lumora.lock" << "." + name + ".77.tmp";
+    expected.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                    QDir::Name),
+             expected);
+    QCOMPARE(contents(file), QByteArray("whole\n"));
 }
 
 void TestZConfig::lockHeldForGoodDoesNotStopSave_data()
