@@ -67,6 +67,8 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
     m_nowPlayingPart.setIconBarRedraw([this] { RecargarIconos(); });
     m_layoutEngine.setAlbumArtLoader([this] { getAlbumArt(); });
     m_widgets.desktop = this;
+    // A settings lock held by another program never stops keys or painting.
+    ZConfig::setSavesPutOff(true);
     // The font list loads on another core meanwhile.
     startWarmUp();
     m_context.language = Language::fromSystem(m_context.appDir);
@@ -93,6 +95,7 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
 ScreenX::~ScreenX()
 {
     delete m_softKeyBar;
+    ZConfig::savePutOff();
 }
 
 // The settings file comes back from the backup beside the program when it is

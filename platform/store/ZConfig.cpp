@@ -4,9 +4,17 @@
 #include "platform/store/ZConfigCache.h"
 #include "platform/files/ZConfigFile.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QThread>
+#include <QTimer>
 #include <QVarLengthArray>
 #include <QVector>
+
+#include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -40,12 +48,71 @@ private:
     QByteArrayView m_view;
 };
 
+// Saves of the application's thread that found their file's lock taken, by
+// path; touched from that thread only.
+struct PutOff
+{
+    QHash<QString, QVector<IniDocument::Edit>> edits;
+    QElapsedTimer since; // the oldest save waiting
+    bool retrying = false;
+};
+
+std::atomic<bool> savesPutOff{false};
+// How often a save put off tries the lock again.
+constexpr int RetryMs = 50;
+
+PutOff &putOff()
+{
+    static PutOff p;
+    return p;
+}
+
+bool onApplicationThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Later edits of a group and key replace earlier ones.
+void merge(QVector<IniDocument::Edit> &into, const QVector<IniDocument::Edit> &edits)
+{
+    for (const IniDocument::Edit &e : edits) {
+        auto it = std::find_if(into.begin(), into.end(), [&](const IniDocument::Edit &o) {
+            return o.group == e.group && o.key == e.key;
+        });
+        if (it == into.end())
+            into.append(e);
+        else
+            *it = e;
+    }
+}
+
+// What a store has just written no longer waits; a later edit of the same
+// key, put off since, still does.
+void forgetPutOff(const QString &path, const QVector<IniDocument::Edit> &written)
+{
+    PutOff &p = putOff();
+    const auto it = p.edits.find(path);
+    if (it == p.edits.end())
+        return;
+    it->removeIf([&](const IniDocument::Edit &e) {
+        return std::any_of(written.cbegin(), written.cend(), [&](const IniDocument::Edit &w) {
+            return w.group == e.group && w.key == e.key && w.remove == e.remove && w.value == e.value;
+        });
+    });
+    if (it->isEmpty())
+        p.edits.erase(it);
+}
+
 } // namespace
 
 struct ZConfig::Private
 {
+    enum class Lock { PutOffWhenTaken, WithoutWhenTaken };
+
     QString path;
     bool writable = true;
+    Lock lock = Lock::PutOffWhenTaken;
     QSharedPointer<const IniDocument> document;
     // Changes not yet on disk, one per group and key, in the order first made.
     QVector<IniDocument::Edit> edits;
@@ -103,6 +170,12 @@ ZConfig::ZConfig(const QString &path, bool writable)
     d->path = path;
     d->writable = writable;
     d->document = ZConfigCache::load(path).document;
+    // Saves put off read as made; a store that can write takes them over.
+    if (savesPutOff.load(std::memory_order_relaxed) && onApplicationThread()) {
+        const auto it = putOff().edits.constFind(path);
+        if (it != putOff().edits.constEnd())
+            d->edits = *it;
+    }
 }
 
 ZConfig::~ZConfig()
@@ -212,12 +285,26 @@ bool ZConfig::flush()
 {
     if (d->edits.isEmpty())
         return true;
+    // Only saves put off by others, left for a store that can write.
+    if (!d->writable)
+        return true;
 
     // Apply the changes to the file as it is now, not as it was when this store
     // opened it: another store or program may have written other keys since.
     // The lock keeps another save from landing between this read and the rename.
     const QByteArray nativePath = QFile::encodeName(d->path);
-    const ZConfigFile::SaveLock lock(nativePath);
+    const bool screen = savesPutOff.load(std::memory_order_relaxed) && onApplicationThread();
+    const ZConfigFile::SaveLock lock(nativePath, true,
+                                     screen ? ZConfigFile::SaveLock::NoWait
+                                            : ZConfigFile::SaveLock::UpToMaxWait);
+    if (screen && lock.isBusy() && d->lock == Private::Lock::PutOffWhenTaken) {
+        PutOff &p = putOff();
+        if (p.edits.isEmpty())
+            p.since.start();
+        merge(p.edits[d->path], d->edits);
+        scheduleRetry();
+        return true;
+    }
     const ZConfigCache::Snapshot current = ZConfigCache::load(d->path);
     if (!current.readable)
         return false; // never replace a file whose content we could not see
@@ -234,8 +321,51 @@ bool ZConfig::flush()
     const QSharedPointer<const IniDocument> written = IniDocument::parse(bytes);
     ZConfigCache::store(d->path, stamp, written);
     d->document = written;
+    if (screen)
+        forgetPutOff(d->path, d->edits);
     d->edits.clear();
     return true;
+}
+
+void ZConfig::savePutOffNow(bool last)
+{
+    PutOff &p = putOff();
+    const bool waitedOut =
+        last || (p.since.isValid() && p.since.elapsed() >= ZConfigFile::SaveLock::maxWaitMs());
+    for (const QString &path : p.edits.keys()) {
+        ZConfig store(path);
+        store.d->lock = waitedOut ? Private::Lock::WithoutWhenTaken : Private::Lock::PutOffWhenTaken;
+        store.flush();
+        // Not written (the file could not be read): not tried again for ever.
+        if (waitedOut)
+            p.edits.remove(path);
+        store.d->edits.clear();
+    }
+    if (!p.edits.isEmpty())
+        scheduleRetry();
+}
+
+void ZConfig::scheduleRetry()
+{
+    PutOff &p = putOff();
+    if (p.retrying || p.edits.isEmpty())
+        return;
+    p.retrying = true;
+    QTimer::singleShot(RetryMs, QCoreApplication::instance(), [] {
+        putOff().retrying = false;
+        savePutOffNow(false);
+    });
+}
+
+void ZConfig::setSavesPutOff(bool on)
+{
+    savesPutOff.store(on, std::memory_order_relaxed);
+}
+
+void ZConfig::savePutOff()
+{
+    if (onApplicationThread())
+        savePutOffNow(true);
 }
 
 QString ZConfig::path() const

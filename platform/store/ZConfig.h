@@ -50,12 +50,27 @@ public:
 
     QString path() const;
 
+    // The screen never waits for another save: with this on, a save made on
+    // the application's thread that finds the file's lock taken is put off,
+    // seen by every store opened on the file there meanwhile, and tried again
+    // from the event loop; after SaveLock's longest wait it is made without
+    // the lock, as a save that waited would be.
+    static void setSavesPutOff(bool on);
+    // Makes the saves put off now, without the lock if it is still taken
+    // (at the end of the screen's life, which must not wait either).
+    static void savePutOff();
+
     // The same number for two stores that read the same content of the file
     // (0 while this one has changes not yet written): what was worked out
     // from a store still holds for another with the same key.
     quint64 contentKey() const;
 
 private:
+    // Tries the saves put off again; last: for the last time, so without
+    // the lock if it is still taken.
+    static void savePutOffNow(bool last);
+    static void scheduleRetry();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -152,12 +153,16 @@ private slots:
     void everyWriterRemovesItsLeftovers();
     void lockHeldForGoodDoesNotStopSave_data();
     void lockHeldForGoodDoesNotStopSave();
+    void screenPutsOffSaveWhileLockIsTaken_data();
+    void screenPutsOffSaveWhileLockIsTaken();
 };
 
 void TestZConfig::cleanup()
 {
     ZConfigFile::setTimestampGranularity(1);
     ZConfigFile::setClock({});
+    ZConfig::setSavesPutOff(false);
+    ZConfigFile::SaveLock::setMaxWaitMs(5000);
 }
 
 void TestZConfig::roundTrip_data()
@@ -1205,6 +1210,59 @@ void TestZConfig::lockHeldForGoodDoesNotStopSave()
     QCOMPARE(ZConfig(path).readNumEntry("AM", "Icons"), 2);
     QCOMPARE(QFileInfo::exists(temporary), !locked);
     QVERIFY(!QFileInfo::exists(elsewhere));
+}
+
+void TestZConfig::screenPutsOffSaveWhileLockIsTaken_data()
+{
+    QTest::addColumn<bool>("givenBack");
+    QTest::newRow("lock given back") << true;
+    QTest::newRow("lock held for good") << false;
+}
+
+// The screen's saves never wait for another program's: one that finds the lock
+// taken is kept, read back by every store meanwhile, and made once the lock is
+// free, or without it after the longest wait, as a save that waited would be.
+void TestZConfig::screenPutsOffSaveWhileLockIsTaken()
+{
+    QFETCH(bool, givenBack);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    const QByteArray before = "[AM]\nIcons = 1\n";
+    writeFile(path, before);
+    const QString lockFile = phone.setupDir() + "/.lumora.lock";
+    writeFile(lockFile, "");
+    QVERIFY(QFile::setPermissions(lockFile, QFile::ReadOwner | QFile::WriteOwner));
+    int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX), 0);
+    const auto closeLock = qScopeGuard([&] {
+        if (fd >= 0)
+            ::close(fd);
+    });
+
+    // Far longer than the checks below: a save that waited for the lock
+    // would be made, unlocked, after it.
+    ZConfigFile::SaveLock::setMaxWaitMs(givenBack ? 20'000 : 300);
+    ZConfig::setSavesPutOff(true);
+    ZConfig(path).writeEntry("AM", "Icons", 2);
+    {
+        ZConfig other(path);
+        QCOMPARE(other.readNumEntry("AM", "Icons"), 2);
+        other.writeEntry("AM", "Top", 7);
+    }
+    QCOMPARE(contents(path), before);
+    QCOMPARE(ZConfig(path, false).readNumEntry("AM", "Icons"), 2);
+    QCOMPARE(ZConfig(path, false).readNumEntry("AM", "Top"), 7);
+
+    if (givenBack) {
+        ::close(fd);
+        fd = -1;
+    }
+    QTRY_COMPARE(contents(path), QByteArray("[AM]\nIcons = 2\nTop = 7\n"));
+    // Nothing is kept once saved: another program's change reads as it is.
+    writeFile(path, "[AM]\nIcons = 5\n");
+    QCOMPARE(ZConfig(path, false).readNumEntry("AM", "Icons"), 5);
+    QCOMPARE(ZConfig(path, false).readNumEntry("AM", "Top", -1), -1);
 }
 
 QTEST_GUILESS_MAIN(TestZConfig)
