@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 
 #include "platform/files/PhoneRoot.h"
+#include "platform/files/ZConfigFile.h"
 #include "platform/store/ZConfig.h"
 
 #include <QFileInfo>
@@ -133,6 +134,22 @@ Settings::ThemeListColours Settings::themeListColours(const QString &currentSkin
     colours.title = read(list, ThemeList::TitleColour);
     colours.titleText = read(list, ThemeList::TitleTextColour);
     return colours;
+}
+
+QString Settings::fileProblem(const QString &hostPath)
+{
+    const QFileInfo info(hostPath);
+    if (!info.exists())
+        return QString();
+    if (info.isDir())
+        return QStringLiteral("it is a folder");
+    if (!info.isFile())
+        return QStringLiteral("it is not a regular file (a FIFO or a device)");
+    if (info.size() > ZConfigFile::MaxFileSize)
+        return QStringLiteral("it is larger than %1 MB").arg(ZConfigFile::MaxFileSize / (1024 * 1024));
+    if (!info.isReadable())
+        return QStringLiteral("it cannot be read");
+    return QString();
 }
 
 QString Settings::read(const ZConfig &store, const TextSetting &setting)

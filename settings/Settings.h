@@ -83,6 +83,11 @@ struct ThemeListColours
 };
 ThemeListColours themeListColours(const QString &currentSkin);
 
+// Why the settings file at a host path cannot be read or replaced (a folder,
+// a FIFO or device, a file too large), for the user; "" when it can, or when
+// it is missing (a save makes it).
+QString fileProblem(const QString &hostPath);
+
 // Reads with the setting's own default.
 QString read(const ZConfig &store, const TextSetting &setting);
 int read(const ZConfig &store, const NumSetting &setting);

@@ -17,6 +17,9 @@ inline const TextSetting MenuMain{Group, QStringLiteral("MENU_MAIN"), QString()}
 inline const TextSetting MenuUnlock{Group, QStringLiteral("MENU_UNLOCK"), QString()};
 inline const TextSetting MenuBack{Group, QStringLiteral("MENU_BACK"), QString()};
 inline const TextSetting MenuAccept{Group, QStringLiteral("MENU_ACCEPT"), QString()};
+// A language file of an older version has no such text: the notice must say something.
+inline const TextSetting SaveFailed{Group, QStringLiteral("SAVE_FAILED"),
+                                    QStringLiteral("The settings could not be saved.")};
 } // namespace Common
 
 namespace MainMenu {

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
 #include <QVarLengthArray>
@@ -58,6 +60,32 @@ struct PutOff
 };
 
 std::atomic<bool> savesPutOff{false};
+
+// Set at start-up, read only when a file cannot be read or saved.
+struct Fallback
+{
+    QMutex mutex;
+    QString path;
+    QString fallbackPath;
+    std::function<void(const QString &)> saveFailed;
+};
+
+Fallback &fallback()
+{
+    static Fallback f;
+    return f;
+}
+
+void tellSaveFailed(const QString &path)
+{
+    std::function<void(const QString &)> handler;
+    {
+        QMutexLocker lock(&fallback().mutex);
+        handler = fallback().saveFailed;
+    }
+    if (handler)
+        handler(path);
+}
 // How often a save put off tries the lock again.
 constexpr int RetryMs = 50;
 
@@ -169,7 +197,18 @@ ZConfig::ZConfig(const QString &path, bool writable)
 {
     d->path = path;
     d->writable = writable;
-    d->document = ZConfigCache::load(path).document;
+    const ZConfigCache::Snapshot snapshot = ZConfigCache::load(path);
+    d->document = snapshot.document;
+    if (!snapshot.readable) {
+        QString instead;
+        {
+            QMutexLocker lock(&fallback().mutex);
+            if (fallback().path == path)
+                instead = fallback().fallbackPath;
+        }
+        if (!instead.isEmpty())
+            d->document = ZConfigCache::load(instead).document;
+    }
     // Saves put off read as made; a store that can write takes them over.
     if (savesPutOff.load(std::memory_order_relaxed) && onApplicationThread()) {
         const auto it = putOff().edits.constFind(path);
@@ -306,8 +345,11 @@ bool ZConfig::flush()
         return true;
     }
     const ZConfigCache::Snapshot current = ZConfigCache::load(d->path);
-    if (!current.readable)
-        return false; // never replace a file whose content we could not see
+    if (!current.readable) {
+        // Never replace a file whose content we could not see.
+        tellSaveFailed(d->path);
+        return false;
+    }
     const QByteArray bytes = current.document->applied(d->edits);
     if (bytes == current.document->bytes()) {
         d->document = current.document;
@@ -316,8 +358,10 @@ bool ZConfig::flush()
     }
 
     ZConfigFile::Stamp stamp;
-    if (!ZConfigFile::writeAtomically(lock, nativePath, bytes, &stamp))
+    if (!ZConfigFile::writeAtomically(lock, nativePath, bytes, &stamp)) {
+        tellSaveFailed(d->path);
         return false;
+    }
     const QSharedPointer<const IniDocument> written = IniDocument::parse(bytes);
     ZConfigCache::store(d->path, stamp, written);
     d->document = written;
@@ -355,6 +399,19 @@ void ZConfig::scheduleRetry()
         putOff().retrying = false;
         savePutOffNow(false);
     });
+}
+
+void ZConfig::setFallback(const QString &path, const QString &fallbackPath)
+{
+    QMutexLocker lock(&fallback().mutex);
+    fallback().path = fallbackPath.isEmpty() ? QString() : path;
+    fallback().fallbackPath = fallbackPath;
+}
+
+void ZConfig::setSaveFailedHandler(std::function<void(const QString &path)> handler)
+{
+    QMutexLocker lock(&fallback().mutex);
+    fallback().saveFailed = std::move(handler);
 }
 
 void ZConfig::setSavesPutOff(bool on)

@@ -50,6 +50,15 @@ public:
 
     QString path() const;
 
+    // Reads of a file that exists but cannot be read (a folder, a FIFO, a
+    // device, a file over the bound) come from fallbackPath instead: the
+    // defaults, not an empty store. Writes to it still fail. An empty path
+    // drops the fallback.
+    static void setFallback(const QString &path, const QString &fallbackPath);
+    // Called with the path whenever a save fails (flush() returning false,
+    // or a save put off that could not be made), on the thread that saved.
+    static void setSaveFailedHandler(std::function<void(const QString &path)> handler);
+
     // The screen never waits for another save: with this on, a save made on
     // the application's thread that finds the file's lock taken is put off,
     // seen by every store opened on the file there meanwhile, and tried again

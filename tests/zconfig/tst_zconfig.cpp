@@ -153,12 +153,16 @@ private slots:
     void everyWriterRemovesItsLeftovers();
     void lockHeldForGoodDoesNotStopSave_data();
     void lockHeldForGoodDoesNotStopSave();
+    void unreadableFileReadsFallbackAndSaveIsTold_data();
+    void unreadableFileReadsFallbackAndSaveIsTold();
     void screenPutsOffSaveWhileLockIsTaken_data();
     void screenPutsOffSaveWhileLockIsTaken();
 };
 
 void TestZConfig::cleanup()
 {
+    ZConfig::setFallback(QString(), QString());
+    ZConfig::setSaveFailedHandler({});
     ZConfigFile::setTimestampGranularity(1);
     ZConfigFile::setClock({});
     ZConfig::setSavesPutOff(false);
@@ -1210,6 +1214,54 @@ void TestZConfig::lockHeldForGoodDoesNotStopSave()
     QCOMPARE(ZConfig(path).readNumEntry("AM", "Icons"), 2);
     QCOMPARE(QFileInfo::exists(temporary), !locked);
     QVERIFY(!QFileInfo::exists(elsewhere));
+}
+
+void TestZConfig::unreadableFileReadsFallbackAndSaveIsTold_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a file over the bound") << "huge";
+}
+
+// A file that exists but cannot be read reads as its fallback, not as an
+// empty store; a save to it fails, is told, and leaves the thing alone.
+void TestZConfig::unreadableFileReadsFallbackAndSaveIsTold()
+{
+    QFETCH(QString, kind);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    const QString defaults = phone.setupDir() + "/defaults.cfg";
+    writeFile(defaults, "[AM]\nIcons = 5\n");
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else {
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(ZConfigFile::MaxFileSize + 1));
+    }
+    QStringList failed;
+    ZConfig::setSaveFailedHandler([&](const QString &p) { failed << p; });
+
+    QCOMPARE(ZConfig(path).readNumEntry("AM", "Icons", -1), -1);
+    ZConfig::setFallback(path, defaults);
+    QCOMPARE(ZConfig(path).readNumEntry("AM", "Icons", -1), 5);
+    QCOMPARE(ZConfig(phone.setupDir() + "/other.cfg").readNumEntry("AM", "Icons", -1), -1);
+    QVERIFY(failed.isEmpty());
+
+    ZConfig config(path);
+    config.writeEntry("AM", "Icons", 3);
+    QCOMPARE(config.readNumEntry("AM", "Icons", -1), 3);
+    QVERIFY(!config.flush());
+    QCOMPARE(failed, QStringList{path});
+    struct stat st;
+    QCOMPARE(::stat(native.constData(), &st), 0);
+    QCOMPARE(S_ISDIR(st.st_mode), kind == "folder");
+    QCOMPARE(S_ISFIFO(st.st_mode), kind == "fifo");
+    QCOMPARE(contents(defaults), QByteArray("[AM]\nIcons = 5\n"));
 }
 
 void TestZConfig::screenPutsOffSaveWhileLockIsTaken_data()
