@@ -7,7 +7,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QThread>
 
 #include <cerrno>
@@ -98,6 +101,9 @@ int maxLockWaitMs = 5000;
 // The file whose lock serialises the saves of one folder's files.
 const char LockFileName[] = ".lumora.lock";
 
+// The temporary file, the rename: writeAtomically without the cleaning.
+bool replace(const QByteArray &path, const QByteArray &bytes, Stamp *out);
+
 } // namespace
 
 Status stamp(const QByteArray &path, Stamp *out)
@@ -175,10 +181,26 @@ void setTimestampGranularity(qint64 nanoseconds)
 
 bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out)
 {
-    // Never waited for: the screen writes files too. Taken by another save,
-    // the leftovers wait for the next write.
+    // What a killed writer left goes at this process's first write of the
+    // file: a file written again and again (the simulated phone's) costs no
+    // lock and no listing after that. The lock is never waited for (the
+    // screen writes files too): taken by another save, the next write tries.
+    static QMutex mutex;
+    static QSet<QByteArray> cleaned;
+    bool clean = false;
+    {
+        QMutexLocker locked(&mutex);
+        clean = !cleaned.contains(path);
+    }
+    if (!clean)
+        return replace(path, bytes, out);
     const SaveLock lock(path, true, SaveLock::NoWait);
-    return writeAtomically(lock, path, bytes, out);
+    if (lock.isHeld()) {
+        removeLeftovers(path);
+        QMutexLocker locked(&mutex);
+        cleaned.insert(path);
+    }
+    return replace(path, bytes, out);
 }
 
 bool writeAtomically(const SaveLock &held, const QByteArray &path, const QByteArray &bytes,
@@ -186,6 +208,13 @@ bool writeAtomically(const SaveLock &held, const QByteArray &path, const QByteAr
 {
     if (held.isHeld())
         removeLeftovers(path);
+    return replace(path, bytes, out);
+}
+
+namespace {
+
+bool replace(const QByteArray &path, const QByteArray &bytes, Stamp *out)
+{
     QByteArray base;
     const int dir = openFolderOf(path, &base);
     if (dir < 0)
@@ -248,6 +277,8 @@ bool writeAtomically(const SaveLock &held, const QByteArray &path, const QByteAr
     ::close(fd);
     return true;
 }
+
+} // namespace
 
 bool writePhoneFile(const QString &phonePath, const QByteArray &bytes)
 {

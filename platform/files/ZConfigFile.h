@@ -72,10 +72,10 @@ class SaveLock;
 // at any moment see either the old or the new bytes: temporary file in the
 // same folder, write, fsync, rename over the target, fsync the folder. Keeps
 // the target's permissions (and owner when run as root) and writes through a
-// symbolic link to its target (inside the phone root). When it can take the
-// file's SaveLock at once, it first removes the temporary files that writers
-// killed before their rename left. On success *out (if given) is the stamp of
-// the new file.
+// symbolic link to its target (inside the phone root). At the process's first
+// write of the file, when it can take the file's SaveLock at once, it first
+// removes the temporary files that writers killed before their rename left.
+// On success *out (if given) is the stamp of the new file.
 bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out = nullptr);
 // The same for a caller that already holds the file's lock (a save that
 // re-reads and merges the file first); a lock that is not held cleans nothing.
