@@ -28,6 +28,7 @@
 #include "settings/Texts.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -69,11 +70,14 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
     m_nowPlayingPart.setIconBarRedraw([this] { RecargarIconos(); });
     m_layoutEngine.setAlbumArtLoader([this] { getAlbumArt(); });
     m_widgets.desktop = this;
+    // A settings lock held by another program never stops keys or painting.
+    ZConfig::setSavesPutOff(true);
     // The font list loads on another core meanwhile.
     startWarmUp();
     m_context.language = Language::fromSystem(m_context.appDir);
     ApplicationRegistry::makeSnapshot();
     restoreSettings();
+    m_saveFailed = std::make_unique<SaveFailedNotice>(m_context.language, this);
     m_context.currentSkin = Settings::currentSkin();
     // A photo decodes on another core while the widgets are built.
     m_wallpaper.prefetch();
@@ -101,6 +105,8 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
 ScreenX::~ScreenX()
 {
     delete m_softKeyBar;
+    ZConfig::savePutOff();
+    m_saveFailed.reset();
 }
 
 // The settings file comes back from the backup beside the program when it is
@@ -108,9 +114,20 @@ ScreenX::~ScreenX()
 void ScreenX::restoreSettings()
 {
     const QString settings = Settings::settingsPath();
+    const QString backup = Settings::backupSettingsPath(m_context.appDir);
+    // One that cannot be read (a folder, a FIFO, a gigabyte) is not replaced:
+    // the desktop shows the backup's settings instead, and says why.
+    ZConfig::setFallback(settings, backup);
+    const QString problem = Settings::fileProblem(settings);
+    if (!problem.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("lumora: cannot read the settings file %1: %2; "
+                                               "showing the defaults, and changes cannot be saved")
+                                    .arg(settings, problem);
+        return;
+    }
     if (QFileInfo(settings).isFile())
         return;
-    QFile::copy(Settings::backupSettingsPath(m_context.appDir), settings);
+    QFile::copy(backup, settings);
 }
 
 ZLabel *ScreenX::createLabel(const char *name, QWidget *parent)

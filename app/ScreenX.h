@@ -22,6 +22,7 @@
 #include "input/NoticeState.h"
 #include "launch/Launcher.h"
 #include "popups/PopupState.h"
+#include "popups/SaveFailedNotice.h"
 #include "popups/zCalls.h"
 #include "popups/zProfile.h"
 #include "platform/phone/RES_ICON_Reader.h"
@@ -168,6 +169,7 @@ private:
     NowPlaying m_nowPlayingPart;
     IconBar m_iconBarPart;
     Launcher m_launcher;
+    std::unique_ptr<SaveFailedNotice> m_saveFailed;
     KeyHandler m_keys;
 
     PopupState m_popupState;

@@ -386,10 +386,15 @@ void ZSettings::BorrarApp()
         return;
     }
     const int c = m_list->currentItem();
-    // Without a readable copy holding the same programs, nothing is touched:
-    // the slots would otherwise be filled with empty texts.
-    if (copySettings()) {
-        const ZConfig copy(Settings::settingsCopyPath(), false);
+    // The phone's copy in /tmp, made as the phone makes it; whatever lies at
+    // that name (a folder, say) does not stop the removal, which reads the
+    // programs from the settings as they are before it: a store keeps the
+    // file as it was when opened.
+    copySettings();
+    {
+        const ZConfig copy(Settings::settingsPath(), false);
+        // Should the file have changed since it was counted, nothing is
+        // touched: the slots would otherwise be filled with empty texts.
         if (programCount(copy) == n) {
             ZConfig settings(Settings::settingsPath());
             const QString &g = Programs::Group;

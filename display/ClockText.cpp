@@ -10,6 +10,8 @@
 #include "platform/widgets/ZLabel.h"
 #include "settings/Settings.h"
 
+#include <algorithm>
+
 namespace {
 
 void call(const std::function<void()> &hook)
@@ -135,22 +137,62 @@ void ClockText::showNote()
         return;
     QString text;
     if (count > 0) {
-        bool anyShown = false;
-        for (int n = 1; n <= count && !anyShown; ++n)
-            anyShown = Flag::isOn(Settings::read(notepad, Notepad::flag(n)));
-        if (anyShown) {
-            int index = m_state.noteIndex;
-            do {
-                ++index;
-                if (index > count)
-                    index = 1;
-            } while (!Flag::isOn(Settings::read(notepad, Notepad::flag(index))));
+        const QVector<int> &hidden = hiddenNotes(notepad);
+        // The first note after the one shown last, wrapping after Count; a
+        // note is shown unless its flag says otherwise.
+        const auto firstShownFrom = [&](int n) {
+            auto it = std::lower_bound(hidden.cbegin(), hidden.cend(), n);
+            while (n <= count && it != hidden.cend() && *it == n) {
+                ++n;
+                ++it;
+            }
+            return n <= count ? n : 0;
+        };
+        const bool fromStart = m_state.noteIndex >= count || m_state.noteIndex < 0;
+        int index = fromStart ? 0 : firstShownFrom(m_state.noteIndex + 1);
+        if (index == 0)
+            index = firstShownFrom(1);
+        if (index > 0) {
             m_state.noteIndex = index;
             text = Settings::read(notepad, Notepad::text(index));
         }
     }
     if (m_widgets.notesLabel)
         m_widgets.notesLabel->setText(text);
+}
+
+// Worked out from the keys the file has, not from 1..Count: a Count of two
+// billion with no notes costs nothing, and 60,000 notes are read once, not at
+// every tick.
+const QVector<int> &ClockText::hiddenNotes(const ZConfig &notepad)
+{
+    const quint64 key = notepad.contentKey();
+    if (key != 0 && key == m_notes.contentKey)
+        return m_notes.hidden;
+    m_notes.contentKey = key;
+    m_notes.hidden.clear();
+    static const QByteArray yes = Flag::Yes.toUtf8();
+    notepad.visitGroup(Notepad::Group, [this](QByteArrayView name, QByteArrayView value) {
+        // Only "Note<n>flag" as the desktop asks for it: "Note01flag" is another key.
+        constexpr QByteArrayView prefix("Note");
+        constexpr QByteArrayView suffix("flag");
+        if (value == yes || !name.startsWith(prefix) || !name.endsWith(suffix))
+            return;
+        const QByteArrayView digits =
+            name.sliced(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (digits.isEmpty() || digits.front() == '0')
+            return;
+        for (const char c : digits) {
+            if (c < '0' || c > '9')
+                return;
+        }
+        bool ok = false;
+        const int n = digits.toInt(&ok);
+        if (ok)
+            m_notes.hidden.append(n);
+    });
+    std::sort(m_notes.hidden.begin(), m_notes.hidden.end());
+    return m_notes.hidden;
 }
 
 void ClockText::checkWallChanger(const QString &mode, const QString &skinName,

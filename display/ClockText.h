@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
+#include <QVector>
 
 #include <functional>
 
@@ -10,6 +11,7 @@ struct ClockState;
 struct DesktopContext;
 struct DesktopWidgets;
 struct LayoutState;
+class ZConfig;
 
 // The texts of the periodic tick (time, date, current note) and the checks
 // that need a redraw: theme change, theme wallpaper change, wall-changer interval.
@@ -41,6 +43,8 @@ public:
 
 private:
     void showNote();
+    // The numbers of the notes whose flag is not "Yes", in order.
+    const QVector<int> &hiddenNotes(const ZConfig &notepad);
     // skinName: AM/WallclockSelected, read with the mode.
     void checkWallChanger(const QString &mode, const QString &skinName, qint64 intervalSecs,
                           const QDateTime &now);
@@ -64,4 +68,11 @@ private:
         QString dateText;
     };
     Shown m_shown;
+
+    struct Notes
+    {
+        quint64 contentKey = 0; // of the notepad they were read from
+        QVector<int> hidden;
+    };
+    Notes m_notes;
 };

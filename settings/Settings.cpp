@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 
 #include "platform/files/PhoneRoot.h"
+#include "platform/files/ZConfigFile.h"
 #include "platform/store/ZConfig.h"
 
 #include <QFileInfo>
@@ -44,22 +45,35 @@ QString Settings::appPicture(const QString &appDir, const QString &name)
     return appDir + QLatin1Char('/') + name;
 }
 
+bool Settings::isPlainName(const QString &name)
+{
+    // A NUL would end the name early where it reaches the system.
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QChar())
+           && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+bool Settings::isPathBelow(const QString &relative)
+{
+    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/')) || relative.contains(QChar()))
+        return false;
+    const QStringList steps = relative.split(QLatin1Char('/'));
+    return !steps.contains(QLatin1String(".."));
+}
+
 QString Settings::languageFile(const QString &appDir)
 {
     const ZConfig system(systemFile(), false);
     const QString name = read(system, SystemSet::LanguageType);
-    // A name inside the languages folder, never a path out of it.
-    const bool plainName = !name.isEmpty() && !name.contains(QLatin1Char('/'))
-        && name != QLatin1String(".") && name != QLatin1String("..");
     const QString chosen = languagePath(appDir, name);
-    if (plainName && QFileInfo(chosen).isFile())
+    if (isPlainName(name) && QFileInfo(chosen).isFile())
         return chosen;
     return languagePath(appDir, AppFile::DefaultLanguage);
 }
 
 QString Settings::skinDir(const QString &appDir, const QString &skinName)
 {
-    return appDir + AppFile::ScreenFolder + skinName;
+    const QString &name = isPlainName(skinName) ? skinName : Am::WallclockSelected.fallback;
+    return appDir + AppFile::ScreenFolder + name;
 }
 
 QString Settings::skinDir(const QString &appDir)
@@ -75,7 +89,7 @@ QString Settings::skinFile(const QString &appDir)
 
 QString Settings::skinPicture(const QString &skinDir, const QString &name)
 {
-    return skinDir + QLatin1Char('/') + name;
+    return isPathBelow(name) ? skinDir + QLatin1Char('/') + name : QString();
 }
 
 QString Settings::currentSkin()
@@ -120,6 +134,22 @@ Settings::ThemeListColours Settings::themeListColours(const QString &currentSkin
     colours.title = read(list, ThemeList::TitleColour);
     colours.titleText = read(list, ThemeList::TitleTextColour);
     return colours;
+}
+
+QString Settings::fileProblem(const QString &hostPath)
+{
+    const QFileInfo info(hostPath);
+    if (!info.exists())
+        return QString();
+    if (info.isDir())
+        return QStringLiteral("it is a folder");
+    if (!info.isFile())
+        return QStringLiteral("it is not a regular file (a FIFO or a device)");
+    if (info.size() > ZConfigFile::MaxFileSize)
+        return QStringLiteral("it is larger than %1 MB").arg(ZConfigFile::MaxFileSize / (1024 * 1024));
+    if (!info.isReadable())
+        return QStringLiteral("it cannot be read");
+    return QString();
 }
 
 QString Settings::read(const ZConfig &store, const TextSetting &setting)

@@ -35,15 +35,24 @@ QString languagePath(const QString &appDir, const QString &languageName);
 QString placeholderPicture(const QString &appDir);
 QString appPicture(const QString &appDir, const QString &name);
 
+// Settings values that name something beside the program (a language, a clock
+// skin, a skin's picture) must never lead out of their folder, whoever wrote
+// the settings file. A plain name is one entry of the folder: no "/", not "."
+// or "..". A path below a folder is relative and has no ".." step.
+bool isPlainName(const QString &name);
+bool isPathBelow(const QString &relative);
+
 // appDir + "/languages/" + SYS_SYSTEM_SET/LanguageType of systemFile, or the
 // en-us file when that is not a regular file or not a plain name ("../x").
 QString languageFile(const QString &appDir);
 
-// The selected clock skin's folder and its settings file, from AM/WallclockSelected.
+// The selected clock skin's folder and its settings file, from AM/WallclockSelected;
+// a skin name that is not a plain name counts as the default skin.
 QString skinDir(const QString &appDir);
 QString skinDir(const QString &appDir, const QString &skinName);
 QString skinFile(const QString &appDir);
-// A picture of the skin: skinDir + "/" + name.
+// A picture of the skin: skinDir + "/" + name, or "" (no picture) for a name
+// that is not a path below the skin's folder.
 QString skinPicture(const QString &skinDir, const QString &name);
 
 // The current theme's folder as the phone names it (THEME_GROUP_LOG/CurrentSkin).
@@ -73,6 +82,11 @@ struct ThemeListColours
     int titleText = ThemeList::NoColour;
 };
 ThemeListColours themeListColours(const QString &currentSkin);
+
+// Why the settings file at a host path cannot be read or replaced (a folder,
+// a FIFO or device, a file too large), for the user; "" when it can, or when
+// it is missing (a save makes it).
+QString fileProblem(const QString &hostPath);
 
 // Reads with the setting's own default.
 QString read(const ZConfig &store, const TextSetting &setting);

@@ -19,6 +19,9 @@ inline const TextSetting MenuBack{Group, QStringLiteral("MENU_BACK"), QString()}
 inline const TextSetting MenuAccept{Group, QStringLiteral("MENU_ACCEPT"), QString()};
 inline const TextSetting MenuYes{Group, QStringLiteral("MENU_YES"), QStringLiteral("Yes")};
 inline const TextSetting MenuNo{Group, QStringLiteral("MENU_NO"), QStringLiteral("No")};
+// A language file of an older version has no such text: the notice must say something.
+inline const TextSetting SaveFailed{Group, QStringLiteral("SAVE_FAILED"),
+                                    QStringLiteral("The settings could not be saved.")};
 } // namespace Common
 
 namespace MainMenu {

@@ -141,6 +141,11 @@ private:
     // falls on the screen, so a photo of any size passes as it shows.
     void checkPicture(const QString &path, const QString &key, PictureFit fit = PictureFit::Natural)
     {
+        if (path.isEmpty()) {
+            note(m_settingsName, key,
+                 QStringLiteral("not a picture in the skin's folder; the desktop shows none"));
+            return;
+        }
         if (m_seen.contains(path))
             return;
         m_seen.insert(path);

@@ -26,11 +26,16 @@ int openRegular(const QString &hostPath, struct stat *status)
     return fd;
 }
 
-bool openRegular(const QString &hostPath, QFile &file)
+bool openRegular(const QString &hostPath, QFile &file, qint64 maxBytes)
 {
-    const int fd = openRegular(hostPath);
+    struct stat status;
+    const int fd = openRegular(hostPath, &status);
     if (fd < 0)
         return false;
+    if (maxBytes >= 0 && status.st_size > maxBytes) {
+        ::close(fd);
+        return false;
+    }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;

@@ -20,8 +20,10 @@ namespace BoundedRead {
 // *status (if given) is its status.
 int openRegular(const QString &hostPath, struct stat *status = nullptr);
 
-// The same, handed to a QFile (for Qt's readers); false unless it is a regular file.
-bool openRegular(const QString &hostPath, QFile &file);
+// The same, handed to a QFile (for Qt's readers); false unless it is a
+// regular file, and of at most maxBytes when that is given: a reader that
+// scans a whole file (a GIF's frames) must not be handed a gigabyte.
+bool openRegular(const QString &hostPath, QFile &file, qint64 maxBytes = -1);
 
 // Reads from fd until end of file or maxBytes, whichever comes first. False on
 // a read error.

@@ -158,7 +158,7 @@ template <typename Result, typename Job>
 Result withDecoder(const QString &hostPath, Job job)
 {
     QFile file;
-    if (!BoundedRead::openRegular(hostPath, file))
+    if (!BoundedRead::openRegular(hostPath, file, MaxPictureFileBytes))
         return Result();
     // Asking only the decoder the name points to spares loading and asking
     // every decoder there is, as a reader left to guess does before it even
@@ -198,7 +198,7 @@ QString keptKey(const QString &hostPath, const FileStamp &s, PictureFit fit, con
 QImage readKept(const QString &keptFile, const QString &key, const QSize &size)
 {
     QFile file;
-    if (!BoundedRead::openRegular(keptFile, file))
+    if (!BoundedRead::openRegular(keptFile, file, MaxPictureFileBytes))
         return QImage();
     QImageReader reader(&file, "png");
     reader.setAutoDetectImageFormat(false);

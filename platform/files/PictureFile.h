@@ -24,6 +24,11 @@ enum class PictureFit {
 // decoder's own allocation limit.
 constexpr qint64 MaxDecodedPixels = qint64(4096) * 4096;
 
+// Bytes of a picture file any reader takes: a 48 MP photo is a fraction of
+// it. A larger file is refused unread: a GIF reader goes through every frame
+// for the picture's size alone, a gigabyte of them at each start.
+constexpr qint64 MaxPictureFileBytes = 64 * 1024 * 1024;
+
 // Decodes a picture file afresh, at the size it is shown at. QPixmap::load()
 // keeps what it decoded keyed by whole-second modification time and size, so a
 // picture rewritten within the same second at the same size would come back

@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QThread>
 
 #include <cerrno>
@@ -101,6 +102,9 @@ int maxLockWaitMs = 5000;
 
 // The file whose lock serialises the saves of one folder's files.
 const char LockFileName[] = ".lumora.lock";
+
+// The temporary file, the rename: writeAtomically without the cleaning.
+bool replace(const QByteArray &path, const QByteArray &bytes, Stamp *out, bool durable = true);
 
 } // namespace
 
@@ -241,6 +245,40 @@ void setTimestampGranularity(qint64 nanoseconds)
 
 bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out, bool durable)
 {
+    // What a killed writer left goes at this process's first write of the
+    // file: a file written again and again (the simulated phone's) costs no
+    // lock and no listing after that. The lock is never waited for (the
+    // screen writes files too): taken by another save, the next write tries.
+    static QMutex mutex;
+    static QSet<QByteArray> cleaned;
+    bool clean = false;
+    {
+        QMutexLocker locked(&mutex);
+        clean = !cleaned.contains(path);
+    }
+    if (!clean)
+        return replace(path, bytes, out, durable);
+    const SaveLock lock(path, true, SaveLock::NoWait);
+    if (lock.isHeld()) {
+        removeLeftovers(path);
+        QMutexLocker locked(&mutex);
+        cleaned.insert(path);
+    }
+    return replace(path, bytes, out, durable);
+}
+
+bool writeAtomically(const SaveLock &held, const QByteArray &path, const QByteArray &bytes,
+                     Stamp *out)
+{
+    if (held.isHeld())
+        removeLeftovers(path);
+    return replace(path, bytes, out);
+}
+
+namespace {
+
+bool replace(const QByteArray &path, const QByteArray &bytes, Stamp *out, bool durable)
+{
     QByteArray base;
     const int dir = openFolderOf(path, &base);
     if (dir < 0)
@@ -306,6 +344,8 @@ bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out
     return true;
 }
 
+} // namespace
+
 bool writePhoneFile(const QString &phonePath, const QByteArray &bytes, bool durable)
 {
     const QString file = PhoneRoot::path(phonePath);
@@ -331,7 +371,7 @@ bool overwriteSameSize(const QString &phonePath, const QByteArray &bytes)
     return written;
 }
 
-SaveLock::SaveLock(const QByteArray &path, bool followLink)
+SaveLock::SaveLock(const QByteArray &path, bool followLink, Wait wait)
 {
     QByteArray base;
     const int dir = openFolderOf(path, &base, followLink);
@@ -361,7 +401,10 @@ SaveLock::SaveLock(const QByteArray &path, bool followLink)
             m_fd = fd;
             return;
         }
-        if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= maxLockWaitMs)
+        if (errno == EINTR)
+            continue;
+        m_busy = errno == EWOULDBLOCK;
+        if (!m_busy || wait == NoWait || waited.elapsed() >= maxLockWaitMs)
             break;
         QThread::msleep(pause);
         pause = qMin(pause * 2, 20);
@@ -380,6 +423,11 @@ SaveLock::~SaveLock()
 void SaveLock::setMaxWaitMs(int ms)
 {
     maxLockWaitMs = qMax(0, ms);
+}
+
+int SaveLock::maxWaitMs()
+{
+    return maxLockWaitMs;
 }
 
 void removeLeftovers(const QByteArray &path, bool followLink)

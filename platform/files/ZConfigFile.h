@@ -68,15 +68,24 @@ void setClock(Clock clock);
 // 1 (the default) keeps the host's precision.
 void setTimestampGranularity(qint64 nanoseconds);
 
-// Replaces the file so that readers and a crash at any moment see either the
-// old or the new bytes: temporary file in the same folder, write, fsync,
-// rename over the target, fsync the folder. Keeps the target's permissions
-// (and owner when run as root) and writes through a symbolic link to its
-// target (inside the phone root). On success *out (if given) is the stamp of the new file.
-// durable false leaves out the fsyncs: for files that play a kernel's
-// reports, which no crash needs to keep and which must not wake the disk.
+class SaveLock;
+
+// The one writer of whole files. Replaces the file so that readers and a crash
+// at any moment see either the old or the new bytes: temporary file in the
+// same folder, write, fsync, rename over the target, fsync the folder. Keeps
+// the target's permissions (and owner when run as root) and writes through a
+// symbolic link to its target (inside the phone root). At the process's first
+// write of the file, when it can take the file's SaveLock at once, it first
+// removes the temporary files that writers killed before their rename left.
+// On success *out (if given) is the stamp of the new file. durable false leaves
+// out the fsyncs: for files that play a kernel's reports, which no crash needs
+// to keep and which must not wake the disk.
 bool writeAtomically(const QByteArray &path, const QByteArray &bytes, Stamp *out = nullptr,
                      bool durable = true);
+// The same for a caller that already holds the file's lock (a save that
+// re-reads and merges the file first); a lock that is not held cleans nothing.
+bool writeAtomically(const SaveLock &held, const QByteArray &path, const QByteArray &bytes,
+                     Stamp *out = nullptr);
 
 // The same for a file of the phone (a phone path under the phone root), its
 // folders made first: the simulated phone's files, the bus file, the track.
@@ -98,21 +107,29 @@ bool overwriteSameSize(const QString &phonePath, const QByteArray &bytes);
 class SaveLock
 {
 public:
+    enum Wait { UpToMaxWait, NoWait };
+
     // followLink false: a link at the path is the file itself (a file that is
-    // replaced, never written through).
-    explicit SaveLock(const QByteArray &path, bool followLink = true);
+    // replaced, never written through). NoWait tries once: a caller that
+    // must not be held up (the screen) puts its save off instead.
+    explicit SaveLock(const QByteArray &path, bool followLink = true, Wait wait = UpToMaxWait);
     ~SaveLock();
 
     SaveLock(const SaveLock &) = delete;
     SaveLock &operator=(const SaveLock &) = delete;
 
     bool isHeld() const { return m_fd >= 0; }
+    // Not held because another save holds it (rather than a lock file that
+    // is not ours, or a folder that cannot be opened).
+    bool isBusy() const { return m_busy; }
 
     // How long a save waits for the lock (tests; the default is 5 s).
     static void setMaxWaitMs(int ms);
+    static int maxWaitMs();
 
 private:
     int m_fd = -1;
+    bool m_busy = false;
 };
 
 // Removes the temporary files that interrupted saves of this file left in its

@@ -178,7 +178,9 @@ void IniDocument::index()
                         m_entries.append(Entry{qint32(pos), qint32(next), qint32(eq), qint32(s),
                                                qint32(keyEnd), qint32(valueStart), qint32(e),
                                                quotedIndex});
-                        m_groups[m_sectionGroup.at(section)].insertAt = qint32(next);
+                        Group &group = m_groups[m_sectionGroup.at(section)];
+                        group.insertAt = qint32(next);
+                        ++group.entryCount;
                     }
                 }
             }
@@ -187,6 +189,40 @@ void IniDocument::index()
     }
     if (section >= 0)
         m_sections[section].endEntry = qint32(m_entries.size());
+    indexLargeGroups();
+}
+
+void IniDocument::indexLargeGroups()
+{
+    for (Group &group : m_groups) {
+        if (group.entryCount <= SmallGroup)
+            continue;
+        qint32 size = 64;
+        while (size < 2 * group.entryCount)
+            size *= 2;
+        group.firstSlot = qint32(m_keySlots.size());
+        group.slotCount = size;
+        m_keySlots.resize(m_keySlots.size() + size);
+        Slot *table = m_keySlots.data() + group.firstSlot;
+        const size_t mask = size_t(size - 1);
+        qint32 keys = 0;
+        // In file order, so a key given again keeps its last entry.
+        for (qint32 s = group.firstSection; s >= 0; s = m_sections.at(s).nextOfGroup) {
+            const Section &section = m_sections.at(s);
+            for (qint32 i = section.firstEntry; i < section.endEntry; ++i) {
+                const QByteArrayView key = keyOf(m_entries.at(i));
+                const size_t hash = qHash(key);
+                size_t at = hash & mask;
+                while (table[at].entry >= 0
+                       && (table[at].hash != quint32(hash) || keyOf(m_entries.at(table[at].entry)) != key))
+                    at = (at + 1) & mask;
+                if (table[at].entry < 0)
+                    ++keys;
+                table[at] = Slot{i, quint32(hash)};
+            }
+        }
+        group.keysRepeat = keys != group.entryCount;
+    }
 }
 
 int IniDocument::groupOf(QByteArrayView name) const
@@ -197,6 +233,17 @@ int IniDocument::groupOf(QByteArrayView name) const
 
 int IniDocument::entryOf(int group, QByteArrayView key) const
 {
+    const Group &g = m_groups.at(group);
+    if (g.firstSlot >= 0) {
+        const Slot *table = m_keySlots.constData() + g.firstSlot;
+        const size_t mask = size_t(g.slotCount - 1);
+        const size_t hash = qHash(key);
+        for (size_t at = hash & mask; table[at].entry >= 0; at = (at + 1) & mask) {
+            if (table[at].hash == quint32(hash) && keyOf(m_entries.at(table[at].entry)) == key)
+                return table[at].entry;
+        }
+        return -1;
+    }
     int found = -1;
     for (qint32 s = m_groups.at(group).firstSection; s >= 0; s = m_sections.at(s).nextOfGroup) {
         const Section &section = m_sections.at(s);
@@ -216,8 +263,7 @@ bool IniDocument::find(QByteArrayView group, QByteArrayView key, QByteArrayView 
     const int i = g < 0 ? -1 : entryOf(g, key);
     if (i < 0)
         return false;
-    const Entry &e = m_entries.at(i);
-    *value = e.quoted >= 0 ? QByteArrayView(m_unquoted.at(e.quoted)) : view(e.valueStart, e.valueEnd);
+    *value = valueOf(m_entries.at(i));
     return true;
 }
 

@@ -62,6 +62,24 @@ public:
     QStringList groupNames() const;
     // The distinct keys of a group, in file order.
     QStringList keyNames(QByteArrayView group) const;
+    // Calls visit(key, value) once for each key of the group, with the value
+    // a read gives, in the order of the keys' last lines; without a string
+    // made per key, for a reader of a whole group that may be large.
+    template<typename Visit>
+    void visitGroup(QByteArrayView group, Visit &&visit) const
+    {
+        const int g = groupOf(group);
+        if (g < 0)
+            return;
+        for (qint32 s = m_groups.at(g).firstSection; s >= 0; s = m_sections.at(s).nextOfGroup) {
+            const Section &section = m_sections.at(s);
+            for (qint32 i = section.firstEntry; i < section.endEntry; ++i) {
+                const Entry &e = m_entries.at(i);
+                if (!m_groups.at(g).keysRepeat || entryOf(g, keyOf(e)) == i)
+                    visit(keyOf(e), valueOf(e));
+            }
+        }
+    }
 
     // The file's bytes with the edits applied: changed values replace only the
     // value text of their line, new keys go after the last entry of their
@@ -96,15 +114,31 @@ private:
         qint32 firstSection;
         qint32 lastSection;
         qint32 insertAt; // end of the group's last line
+        qint32 entryCount = 0;
+        // A large group's table of keys in m_keySlots: slotCount slots (a power
+        // of two) from firstSlot; none for a small group.
+        qint32 firstSlot = -1;
+        qint32 slotCount = 0;
+        bool keysRepeat = true; // known not to, for a large group
+    };
+    struct Slot
+    {
+        qint32 entry = -1; // the last entry of one key, or -1
+        quint32 hash = 0;  // of the key, so that most other keys are told apart without a compare
     };
 
     explicit IniDocument(const QByteArray &bytes);
     void index();
+    void indexLargeGroups();
     QByteArrayView view(qsizetype from, qsizetype to) const
     {
         return QByteArrayView(m_bytes.constData() + from, to - from);
     }
     QByteArrayView keyOf(const Entry &e) const { return view(e.keyStart, e.keyEnd); }
+    QByteArrayView valueOf(const Entry &e) const
+    {
+        return e.quoted >= 0 ? QByteArrayView(m_unquoted.at(e.quoted)) : view(e.valueStart, e.valueEnd);
+    }
     int groupOf(QByteArrayView name) const;
     // The entry that a read of the key gives (the last one), or -1.
     int entryOf(int group, QByteArrayView key) const;
@@ -113,10 +147,15 @@ private:
     const QByteArray m_bytes;
     const quint64 m_serial;
     QByteArray m_eol = "\n";
-    // Only groups are hashed: a lookup scans the few keys of one group, which
-    // costs less than hashing every key of a file that is read a few times.
+    // Groups are hashed, and the keys of a large group: a lookup scans the few
+    // keys of a small group, which costs less than hashing every key of a file
+    // that is read a few times, but a group of thousands (a notepad's notes)
+    // would make reading each of its keys cost the square of its size.
+    static constexpr qint32 SmallGroup = 16;
     QVector<Group> m_groups;              // distinct names, file order
     QHash<QByteArrayView, int> m_groupIndex;
+    // Open addressing, at most half of the slots used.
+    QVector<Slot> m_keySlots;
     QVector<Section> m_sections;
     QVector<qint32> m_sectionGroup;       // per section: its group
     QVector<Entry> m_entries;             // file order

@@ -13,6 +13,7 @@
 #include "platform/widgets/ZMessageDlg.h"
 #include "input/zMissed.h"
 #include "platform/widgets/ZListBox.h"
+#include "platform/widgets/ZNoticeDlg.h"
 #include "platform/widgets/ZOptionsMenu.h"
 #include "platform/widgets/ZSoftKey.h"
 #include "platform/widgets/PhoneKeys.h"
@@ -26,6 +27,8 @@
 #include <QTimer>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(Qt::Alignment)
 
@@ -120,6 +123,8 @@ private slots:
     void barLayout();
     void settingsTypedByHand_data();
     void settingsTypedByHand();
+    void unreadableSettingsShowDefaultsAndSaySo_data();
+    void unreadableSettingsShowDefaultsAndSaySo();
 
     void skinIconsBottomIsDown();
     void skinIconTextNeedsBothCoordinates();
@@ -329,6 +334,56 @@ void TestDesktop::settingsTypedByHand()
     QVERIFY(!icons.contains(QPoint(0, 0)));
     QVERIFY(f.at(desktop.widgets().timeLabel) != HiddenPoint);
     QVERIFY(ZConfig(f.settingsPath()).readNumEntry("AM", "ClockPos", -1) >= 0);
+}
+
+void TestDesktop::unreadableSettingsShowDefaultsAndSaySo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a file over the bound") << "huge";
+}
+
+// Whatever lies at the settings file's name, the desktop comes up with the
+// settings beside the program, leaves the thing alone, and tells the user
+// that changes cannot be saved; the notice goes with a key.
+void TestDesktop::unreadableSettingsShowDefaultsAndSaySo()
+{
+    QFETCH(QString, kind);
+    DesktopFixture f;
+    const QByteArray backup = "[AM]\nBarPosition = Left\nNotes = Yes\n";
+    QFile backupFile(f.appDir() + "ezxlumobackup.cfg");
+    QVERIFY(backupFile.open(QIODevice::WriteOnly));
+    backupFile.write(backup);
+    backupFile.close();
+    const QByteArray path = QFile::encodeName(f.settingsPath());
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(f.settingsPath()));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else {
+        QFile huge(f.settingsPath());
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(65 * 1024 * 1024));
+    }
+
+    // Built as start() does, but the notice, not the desktop, has the keys first.
+    f.desktop = std::make_unique<ScreenX>(f.appDir() + "lumora", *static_cast<ZApplication *>(qApp),
+                                          f.phone, f.clock);
+    ScreenX &desktop = *f.desktop;
+    QCOMPARE(desktop.layoutState().barPosition, QStringLiteral("Left"));
+    QCOMPARE(desktop.layoutState().notesFlag, QStringLiteral("Yes"));
+    ZNoticeDlg *notice = nullptr;
+    QTRY_VERIFY((notice = desktop.findChild<ZNoticeDlg *>()) && notice->isVisible());
+    QCOMPARE(notice->text(), QStringLiteral("The settings could not be saved."));
+    QTest::keyClick(notice, Qt::Key_Return);
+    QTRY_VERIFY(!desktop.findChild<ZNoticeDlg *>());
+    QTRY_VERIFY(desktop.hasFocus());
+
+    struct stat st;
+    QCOMPARE(::stat(path.constData(), &st), 0);
+    QCOMPARE(S_ISDIR(st.st_mode), kind == "folder");
+    QCOMPARE(S_ISFIFO(st.st_mode), kind == "fifo");
 }
 
 void TestDesktop::skinIconsBottomIsDown()

@@ -303,7 +303,7 @@ private slots:
 
     void deleteProgram_data();
     void deleteProgram();
-    void deleteKeepsProgramsWithoutACopy();
+    void deleteWorksWhateverLiesAtTheCopy();
     void addAppendsAfterTheLast();
     void programsAreThoseStored_data();
     void programsAreThoseStored();
@@ -651,13 +651,12 @@ void TstEditors::deleteProgram()
     QCOMPARE(f.read("PROGRAMS", ProgramKey::icon(moved + 1)), QStringLiteral("icon5"));
 }
 
-// Where the copy cannot be made the programs stay as they were; a link left
-// at the copy's name is replaced, never written through.
-void TstEditors::deleteKeepsProgramsWithoutACopy()
+// Whatever lies at the copy's name, the program goes: a folder there is left
+// alone, a link is replaced, never written through.
+void TstEditors::deleteWorksWhateverLiesAtTheCopy()
 {
     Editors f;
-    f.programs(6);
-    const QByteArray before = bytesOf(f.settingsPath());
+    f.programs(7);
     QVERIFY(QDir().mkpath(Settings::settingsCopyPath()));
     EditorState::process().settingsTarget = EditorState::Target::Teclas;
     {
@@ -666,7 +665,9 @@ void TstEditors::deleteKeepsProgramsWithoutACopy()
         editor.BorrarApp();
         QCOMPARE(editor.listBox()->count(), 6);
     }
-    QCOMPARE(bytesOf(f.settingsPath()), before);
+    QCOMPARE(f.programExecs().size(), 6);
+    QCOMPARE(f.programExecs().first(), QStringLiteral("{id-2}"));
+    QVERIFY(QFileInfo(Settings::settingsCopyPath()).isDir());
 
     QVERIFY(QDir(Settings::settingsCopyPath()).removeRecursively());
     const QString outside = f.root.path() + "/outside.txt";
@@ -676,7 +677,7 @@ void TstEditors::deleteKeepsProgramsWithoutACopy()
     editor.listBox()->setCurrentItem(0);
     editor.BorrarApp();
     QCOMPARE(f.programExecs().size(), 5);
-    QCOMPARE(f.programExecs().first(), QStringLiteral("{id-2}"));
+    QCOMPARE(f.programExecs().first(), QStringLiteral("{id-3}"));
     QCOMPARE(bytesOf(outside), QByteArray("keep me"));
     QVERIFY(!QFileInfo(Settings::settingsCopyPath()).isSymLink());
 }

@@ -185,26 +185,51 @@ void tst_Display::notesRotation_data()
 {
     QTest::addColumn<QByteArray>("notepad");
     QTest::addColumn<QStringList>("shown"); // notes text after each tick
+    QTest::addColumn<QByteArray>("later");  // the notepad after the first tick, if not null
     const QByteArray three = "[NOTES]\nCount = 3\nNote1flag = Yes\nNote1text = one\n"
                              "Note2flag = No\nNote2text = two\nNote3flag = Yes\nNote3text = three\n";
-    QTest::newRow("Yes/No/Yes") << three << QStringList{"one", "three", "one", "three"};
+    QTest::newRow("Yes/No/Yes") << three << QStringList{"one", "three", "one", "three"}
+                                << QByteArray();
+    QByteArray edited = three;
+    edited.replace("Note2flag = No", "Note2flag = Yes");
+    QTest::newRow("flag changed between ticks") << three << QStringList{"one", "two", "three"}
+                                                << edited;
+    QByteArray many = "[NOTES]\nCount = 60000\n";
+    for (int n = 1; n < 60000; ++n)
+        many += "Note" + QByteArray::number(n) + "flag = No\nNote" + QByteArray::number(n)
+                + "text = t\n";
+    many += "Note60000flag = Yes\nNote60000text = last\n";
+    QTest::newRow("60,000 notes, the last shown")
+        << many << QStringList{"last", "last"} << QByteArray();
+    QTest::newRow("Count far beyond the notes")
+        << QByteArray("[NOTES]\nCount = 2000000000\nNote1flag = No\nNote2text = b\nNote4flag = No\n")
+        << QStringList{"b", "", "", ""} << QByteArray();
+    QTest::newRow("a flag named with a leading zero is another key")
+        << QByteArray("[NOTES]\nCount = 2\nNote01flag = No\nNote1text = a\nNote2text = b\n")
+        << QStringList{"a", "b", "a"} << QByteArray();
+    QTest::newRow("a flag given twice reads as the last")
+        << QByteArray("[NOTES]\nCount = 2\nNote1flag = No\nNote1text = a\nNote2flag = No\n"
+                      "[NOTES]\nNote1flag = Yes\n")
+        << QStringList{"a", "a"} << QByteArray();
     QTest::newRow("flag missing means shown")
         << QByteArray("[NOTES]\nCount = 2\nNote1text = a\nNote2text = b\n")
-        << QStringList{"a", "b", "a"};
+        << QStringList{"a", "b", "a"} << QByteArray();
     QTest::newRow("all No")
         << QByteArray("[NOTES]\nCount = 2\nNote1flag = No\nNote1text = a\nNote2flag = No\n")
-        << QStringList{"", ""};
+        << QStringList{"", ""} << QByteArray();
     QTest::newRow("Count 0 keeps the text") << QByteArray("[NOTES]\nCount = 0\n")
-                                            << QStringList{"before", "before"};
-    QTest::newRow("no notepad keeps the text") << QByteArray() << QStringList{"before"};
+                                            << QStringList{"before", "before"} << QByteArray();
+    QTest::newRow("no notepad keeps the text")
+        << QByteArray() << QStringList{"before"} << QByteArray();
     QTest::newRow("negative Count empties")
-        << QByteArray("[NOTES]\nCount = -1\nNote1text = a\n") << QStringList{""};
+        << QByteArray("[NOTES]\nCount = -1\nNote1text = a\n") << QStringList{""} << QByteArray();
 }
 
 void tst_Display::notesRotation()
 {
     QFETCH(QByteArray, notepad);
     QFETCH(QStringList, shown);
+    QFETCH(QByteArray, later);
     DisplayFixture f;
     if (!notepad.isEmpty())
         f.writePhone(PhonePath::Notepad, notepad);
@@ -213,6 +238,8 @@ void tst_Display::notesRotation()
     ClockText text(f.context, f.widgets, f.layout, f.clockState, {});
     QStringList seen;
     for (int i = 0; i < shown.size(); ++i) {
+        if (i == 1 && !later.isNull())
+            f.writePhone(PhonePath::Notepad, later);
         text.showClock();
         seen << f.widgets.notesLabel->text();
     }

@@ -1,4 +1,5 @@
 #include "SettledFiles.h"
+#include "TestFiles.h"
 #include "TestPictures.h"
 
 #include "platform/files/PictureCache.h"
@@ -31,6 +32,8 @@ private slots:
     void screenSizedPictureUnchanged();
     void overDecoderLimit_data();
     void overDecoderLimit();
+    void fileOverBoundIsNotRead_data();
+    void fileOverBoundIsNotRead();
     void cacheKeepsWhatIsShownAndRefusesOnce();
     void prefetchedAsDecodedHere_data();
     void prefetchedAsDecodedHere();
@@ -175,6 +178,50 @@ void TestPictureFiles::overDecoderLimit()
     }
     const QString problem = TestPictures::keptPartProblem(image);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestPictureFiles::fileOverBoundIsNotRead_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<qint64>("bytes"); // the file padded to this size after the picture
+    QTest::addColumn<bool>("read");
+    for (const char *format : {"gif", "png", "jpg"}) {
+        QTest::addRow("%s at the bound", format) << QByteArray(format) << MaxPictureFileBytes << true;
+        QTest::addRow("%s over the bound", format)
+            << QByteArray(format) << MaxPictureFileBytes + 1 << false;
+    }
+}
+
+// A picture file beyond the bound is refused by every reader before it reads
+// a byte: a GIF of a gigabyte (the animated wallpaper, shown as the
+// background as well) must not be read through at each start.
+void TestPictureFiles::fileOverBoundIsNotRead()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(qint64, bytes);
+    QFETCH(bool, read);
+    const QString path = m_dir.filePath("padded." + QString::fromLatin1(format));
+    if (format == "gif") {
+        // One red pixel; Qt writes no GIF.
+        TestFiles::writeFile(path, QByteArray::fromHex("474946383961010001008000" "00ff0000000000"
+                                                       "21f90400000000002c00000000010001000002024401003b"));
+    } else {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(path, format.constData()));
+    }
+    QFile file(path);
+    // Padding after the picture's end, which every reader leaves alone; a
+    // sparse file, so the disk does not fill.
+    QVERIFY(file.resize(bytes));
+    file.close();
+
+    const QImage image = decodePicture(path, PictureFit::Cover, Screen);
+    QCOMPARE(!image.isNull(), read);
+    if (read)
+        QVERIFY(TestPictures::near(image.pixelColor(120, 160), Qt::red, 8));
+    QCOMPARE(pictureSize(path).isValid(), read);
+    QCOMPARE(!PictureCache::load(path, PictureFit::Cover, Screen).isNull(), read);
 }
 
 // A picture larger decoded than the whole cache: at the size it is shown at,

@@ -46,6 +46,8 @@ private slots:
 
     void skinFile_data();
     void skinFile();
+    void namedFilesStayInside_data();
+    void namedFilesStayInside();
 
     void flags_data();
     void flags();
@@ -353,6 +355,104 @@ void tst_Settings::skinFile()
         writePhoneFile(PhonePath::Settings, settings);
     QCOMPARE(Settings::skinDir(m_appDir), m_appDir + "/screen/" + skin);
     QCOMPARE(Settings::skinFile(m_appDir), m_appDir + "/screen/" + skin + "/settings.cfg");
+}
+
+// Every settings value that names a file, folder or skin, written by someone
+// who wants the desktop to read a file of their choosing outside: a folder
+// beside the phone root and the program folder holds one of each kind, every
+// file saying "outside". Names beside the program fall back to the default
+// skin and language or to no picture; phone paths stay in the sealed root,
+// however they climb or whichever link they take.
+void tst_Settings::namedFilesStayInside_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value"); // {out}: the outside folder's host path
+
+    const QString climb = QStringLiteral("../").repeated(24);
+    const QStringList besideProgram{"AM/WallclockSelected", "SYS_SYSTEM_SET/LanguageType",
+                                    "SCREEN/Wallpaper", "ANALOG/Image"};
+    // Each key and what its value names in the outside folder.
+    const QList<QPair<QString, QString>> targets{{"AM/WallclockSelected", "skin"},
+                                                 {"SYS_SYSTEM_SET/LanguageType", "language"},
+                                                 {"SCREEN/Wallpaper", "picture.png"},
+                                                 {"ANALOG/Image", "picture.png"},
+                                                 {"AM/Wall", "picture.png"},
+                                                 {"AM/AnimationImage", "picture.png"},
+                                                 {"AM/Wallpath", "folder"},
+                                                 {"THEME_GROUP_LOG/CurrentSkin", "theme"}};
+    for (const auto &target : targets) {
+        const QString &key = target.first;
+        const QString &name = target.second;
+        const auto row = [&](const char *how, const QString &value) {
+            QTest::addRow("%s %s", qPrintable(key), how) << key << value;
+        };
+        row("..", QStringLiteral(".."));
+        row("climbing", climb + QStringLiteral("{out}/") + name);
+        row("absolute", QStringLiteral("{out}/") + name);
+        if (besideProgram.contains(key)) {
+            row("down and up", QStringLiteral("x/../") + name);
+        } else {
+            // Links of the phone: /mmc/out -> the host's outside folder,
+            // /mmc/up -> a climb above the root.
+            row("link out", QStringLiteral("/mmc/out/") + name);
+            row("link climbing", QStringLiteral("/mmc/up{out}/") + name);
+        }
+    }
+}
+
+void tst_Settings::namedFilesStayInside()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+
+    QTemporaryDir outsideDir;
+    QVERIFY(outsideDir.isValid());
+    const QString out = outsideDir.path();
+    value.replace(QLatin1String("{out}"), out);
+    const QByteArray outside = "[SCREEN]\nWallpaper = picture.png\n; outside\n";
+    for (const char *file : {"skin/settings.cfg", "skin/picture.png", "language", "picture.png",
+                             "folder/picture.png", "theme/phone_p.ini"})
+        writeFile(out + "/" + file, outside);
+    // What the desktop should fall back to.
+    writeFile(m_appDir + "screen/01/settings.cfg", "[SCREEN]\nWallpaper = wall.png\n; inside\n");
+    writeFile(m_appDir + "languages/en-us", "; inside\n");
+    QVERIFY(QDir().mkpath(m_phone->path() + "/mmc"));
+    QVERIFY(QFile::link(out, m_phone->path() + "/mmc/out"));
+    QVERIFY(QFile::link(QStringLiteral("../").repeated(24), m_phone->path() + "/mmc/up"));
+
+    const auto contentOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString group = key.section('/', 0, 0);
+    const QString name = key.section('/', 1);
+    QString read; // the host path the desktop reads for the value
+    if (group == "AM" && name == "WallclockSelected") {
+        writePhoneFile(PhonePath::Settings, "[AM]\nWallclockSelected = " + value.toUtf8() + "\n");
+        read = Settings::skinFile(m_appDir);
+        QCOMPARE(read, m_appDir + "/screen/01/settings.cfg");
+    } else if (group == "SYS_SYSTEM_SET") {
+        writePhoneFile(PhonePath::System, "[SYS_SYSTEM_SET]\nLanguageType = " + value.toUtf8() + "\n");
+        read = Settings::languageFile(m_appDir);
+        QCOMPARE(read, m_appDir + "/languages/en-us");
+    } else if (group == "SCREEN" || group == "ANALOG") {
+        writeFile(m_appDir + "screen/01/settings.cfg",
+                  "[" + group.toUtf8() + "]\n" + name.toUtf8() + " = " + value.toUtf8() + "\n");
+        const ZConfig skin(Settings::skinFile(m_appDir), false);
+        const TextSetting setting = group == "SCREEN" ? Skin::Screen::Wallpaper : Skin::Analog::Image;
+        read = Settings::skinPicture(Settings::skinDir(m_appDir), Settings::read(skin, setting));
+        QCOMPARE(read, QString());
+    } else if (group == "THEME_GROUP_LOG") {
+        read = Settings::themeIniFile(value);
+    } else {
+        // Phone paths: a picture, or the slideshow's folder with a picture in it.
+        read = PhoneRoot::path(value + (name == "Wallpath" ? "/picture.png" : ""));
+    }
+    QVERIFY2(!contentOf(read).contains("outside"), qPrintable(read));
+    if (!read.isEmpty()) {
+        const QString resolved = QFileInfo(read).canonicalFilePath();
+        QVERIFY2(resolved.isEmpty() || !resolved.startsWith(out), qPrintable(resolved));
+    }
 }
 
 void tst_Settings::flags_data()

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -122,6 +123,8 @@ private slots:
     void rewriteKeepsUntouchedBytes();
     void sameStoreSeesItsOwnChanges();
     void groupsAndKeysInFileOrder();
+    void groupOfAnySizeReadsEachKey_data();
+    void groupOfAnySizeReadsEachKey();
     void missingFileIsNotCreated();
     void readOnlyStoreNeverWrites();
     void writeSeenByOtherStoresAfterFlushOrDestroy();
@@ -147,15 +150,25 @@ private slots:
     void concurrentWritersLoseNoKeys_data();
     void concurrentWritersLoseNoKeys();
     void leftoverTemporariesGoAtNextSave();
+    void everyWriterRemovesItsLeftovers_data();
+    void everyWriterRemovesItsLeftovers();
     void lockHeldForGoodDoesNotStopSave_data();
     void lockHeldForGoodDoesNotStopSave();
+    void unreadableFileReadsFallbackAndSaveIsTold_data();
+    void unreadableFileReadsFallbackAndSaveIsTold();
+    void screenPutsOffSaveWhileLockIsTaken_data();
+    void screenPutsOffSaveWhileLockIsTaken();
 };
 
 void TestZConfig::cleanup()
 {
+    ZConfig::setFallback(QString(), QString());
+    ZConfig::setSaveFailedHandler({});
     ZConfigFile::setTimestampGranularity(1);
     ZConfigFile::setClock({});
     FileWatch::setEnabled(true);
+    ZConfig::setSavesPutOff(false);
+    ZConfigFile::SaveLock::setMaxWaitMs(5000);
 }
 
 void TestZConfig::roundTrip_data()
@@ -521,6 +534,71 @@ void TestZConfig::groupsAndKeysInFileOrder()
     ZConfig again(path);
     again.getGroupsKeyList(groups);
     QCOMPARE(groups, (QStringList{"B", "A", "C", "E", "D"}));
+}
+
+void TestZConfig::groupOfAnySizeReadsEachKey_data()
+{
+    QTest::addColumn<int>("keys");
+    // Small groups are searched, large ones looked up in a table of their keys.
+    for (const int keys : {3, 16, 17, 5000})
+        QTest::addRow("%d keys", keys) << keys;
+}
+
+// Every key of a group reads its last value, whichever way it is found: the
+// group given twice, keys that begin other keys ("k1", "k10"), the same names
+// in other groups.
+void TestZConfig::groupOfAnySizeReadsEachKey()
+{
+    QFETCH(int, keys);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    QHash<QString, QString> expected;
+    QByteArray file = "[Other]\nk1 = other\n[G]\n";
+    for (int i = 1; i <= keys; ++i) {
+        file += "k" + QByteArray::number(i) + " = first" + QByteArray::number(i) + "\n";
+        expected.insert("k" + QString::number(i), "first" + QString::number(i));
+    }
+    file += "[Other2]\nk2 = other\n[G]\n";
+    for (int i = 1; i <= keys; i += 3) {
+        file += "k" + QByteArray::number(i) + " = again" + QByteArray::number(i) + "\n";
+        expected.insert("k" + QString::number(i), "again" + QString::number(i));
+    }
+    writeFile(path, file);
+
+    // A whole group visited gives each key once, with the value a read gives.
+    const auto visited = [](const ZConfig &config) {
+        QHash<QString, QString> seen;
+        int calls = 0;
+        config.visitGroup("G", [&](QByteArrayView key, QByteArrayView value) {
+            ++calls;
+            seen.insert(QString::fromUtf8(key), QString::fromUtf8(value));
+        });
+        return calls == seen.size() ? seen : QHash<QString, QString>();
+    };
+    const auto check = [&] {
+        const ZConfig config(path, false);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(config.readEntry("G", it.key(), Default), it.value());
+        QCOMPARE(visited(config), expected);
+        QCOMPARE(config.readEntry("G", "k0", Default), Default);
+        QCOMPARE(config.readEntry("G", "k" + QString::number(keys + 1), Default), Default);
+        QCOMPARE(config.readEntry("G", "k", Default), Default);
+        QCOMPARE(config.readEntry("Other", "k1", Default), "other");
+        QCOMPARE(config.readEntry("Other", "k3", Default), Default);
+    };
+    check();
+    expected.insert("k2", "changed");
+    expected.insert("new", "added");
+    expected.remove("k1");
+    {
+        ZConfig config(path);
+        config.writeEntry("G", "k2", "changed");
+        config.writeEntry("G", "new", "added");
+        config.removeEntry("G", "k1");
+        QCOMPARE(visited(config), expected);
+    }
+    check();
+    QCOMPARE(ZConfig(path, false).readEntry("G", "k1", Default), Default);
 }
 
 void TestZConfig::missingFileIsNotCreated()
@@ -1068,6 +1146,43 @@ void TestZConfig::leftoverTemporariesGoAtNextSave()
     QCOMPARE(ZConfig(path).readNumEntry("AM", "Icons"), 2);
 }
 
+void TestZConfig::everyWriterRemovesItsLeftovers_data()
+{
+    QTest::addColumn<QString>("phonePath");
+    // The files the desktop and the simulated phone replace whole.
+    for (const char *path : {"/ezxlocal/download/appwrite/setup/ezx_lumora_wall.png",
+                             "/.simulator/bus", "/proc/meminfo", "/sys/mpm/op", "/tmp/BT.on",
+                             "/tmp/rbcurrent"})
+        QTest::newRow(path) << QString::fromLatin1(path);
+}
+
+// A writer killed between writing its temporary file and the rename leaves it
+// behind; the next write of the same file removes it, and nothing else.
+void TestZConfig::everyWriterRemovesItsLeftovers()
+{
+    QFETCH(QString, phonePath);
+    Phone phone;
+    const QString file = PhoneRoot::path(phonePath);
+    const QString folder = QFileInfo(file).path();
+    const QString name = QFileInfo(file).fileName();
+    const QStringList ours{"." + name + ".1a2b3c4d.tmp", "." + name + ".9.tmp"};
+    const QStringList others{"." + name + ".xyz.tmp", ".other.1a2b.tmp", name + ".1a2b.tmp",
+                             "." + name + ".1a2b.tmp.keep"};
+    for (const QString &leftover : ours + others)
+        writeFile(folder + "/" + leftover, "half");
+    // A folder with a temporary file's name is not one.
+    QVERIFY(QDir().mkpath(folder + "/." + name + ".77.tmp"));
+
+    QVERIFY(ZConfigFile::writePhoneFile(phonePath, "whole\n"));
+    QStringList expected = others;
+    expected << name << ".lumora.lock" << "." + name + ".77.tmp";
+    expected.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                    QDir::Name),
+             expected);
+    QCOMPARE(contents(file), QByteArray("whole\n"));
+}
+
 void TestZConfig::lockHeldForGoodDoesNotStopSave_data()
 {
     QTest::addColumn<QString>("held");
@@ -1115,6 +1230,107 @@ void TestZConfig::lockHeldForGoodDoesNotStopSave()
     QCOMPARE(ZConfig(path).readNumEntry("AM", "Icons"), 2);
     QCOMPARE(QFileInfo::exists(temporary), !locked);
     QVERIFY(!QFileInfo::exists(elsewhere));
+}
+
+void TestZConfig::unreadableFileReadsFallbackAndSaveIsTold_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a file over the bound") << "huge";
+}
+
+// A file that exists but cannot be read reads as its fallback, not as an
+// empty store; a save to it fails, is told, and leaves the thing alone.
+void TestZConfig::unreadableFileReadsFallbackAndSaveIsTold()
+{
+    QFETCH(QString, kind);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    const QString defaults = phone.setupDir() + "/defaults.cfg";
+    writeFile(defaults, "[AM]\nIcons = 5\n");
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else {
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(ZConfigFile::MaxFileSize + 1));
+    }
+    QStringList failed;
+    ZConfig::setSaveFailedHandler([&](const QString &p) { failed << p; });
+
+    QCOMPARE(ZConfig(path).readNumEntry("AM", "Icons", -1), -1);
+    ZConfig::setFallback(path, defaults);
+    QCOMPARE(ZConfig(path).readNumEntry("AM", "Icons", -1), 5);
+    QCOMPARE(ZConfig(phone.setupDir() + "/other.cfg").readNumEntry("AM", "Icons", -1), -1);
+    QVERIFY(failed.isEmpty());
+
+    ZConfig config(path);
+    config.writeEntry("AM", "Icons", 3);
+    QCOMPARE(config.readNumEntry("AM", "Icons", -1), 3);
+    QVERIFY(!config.flush());
+    QCOMPARE(failed, QStringList{path});
+    struct stat st;
+    QCOMPARE(::stat(native.constData(), &st), 0);
+    QCOMPARE(S_ISDIR(st.st_mode), kind == "folder");
+    QCOMPARE(S_ISFIFO(st.st_mode), kind == "fifo");
+    QCOMPARE(contents(defaults), QByteArray("[AM]\nIcons = 5\n"));
+}
+
+void TestZConfig::screenPutsOffSaveWhileLockIsTaken_data()
+{
+    QTest::addColumn<bool>("givenBack");
+    QTest::newRow("lock given back") << true;
+    QTest::newRow("lock held for good") << false;
+}
+
+// The screen's saves never wait for another program's: one that finds the lock
+// taken is kept, read back by every store meanwhile, and made once the lock is
+// free, or without it after the longest wait, as a save that waited would be.
+void TestZConfig::screenPutsOffSaveWhileLockIsTaken()
+{
+    QFETCH(bool, givenBack);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    const QByteArray before = "[AM]\nIcons = 1\n";
+    writeFile(path, before);
+    const QString lockFile = phone.setupDir() + "/.lumora.lock";
+    writeFile(lockFile, "");
+    QVERIFY(QFile::setPermissions(lockFile, QFile::ReadOwner | QFile::WriteOwner));
+    int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX), 0);
+    const auto closeLock = qScopeGuard([&] {
+        if (fd >= 0)
+            ::close(fd);
+    });
+
+    // Far longer than the checks below: a save that waited for the lock
+    // would be made, unlocked, after it.
+    ZConfigFile::SaveLock::setMaxWaitMs(givenBack ? 20'000 : 300);
+    ZConfig::setSavesPutOff(true);
+    ZConfig(path).writeEntry("AM", "Icons", 2);
+    {
+        ZConfig other(path);
+        QCOMPARE(other.readNumEntry("AM", "Icons"), 2);
+        other.writeEntry("AM", "Top", 7);
+    }
+    QCOMPARE(contents(path), before);
+    QCOMPARE(ZConfig(path, false).readNumEntry("AM", "Icons"), 2);
+    QCOMPARE(ZConfig(path, false).readNumEntry("AM", "Top"), 7);
+
+    if (givenBack) {
+        ::close(fd);
+        fd = -1;
+    }
+    QTRY_COMPARE(contents(path), QByteArray("[AM]\nIcons = 2\nTop = 7\n"));
+    // Nothing is kept once saved: another program's change reads as it is.
+    writeFile(path, "[AM]\nIcons = 5\n");
+    QCOMPARE(ZConfig(path, false).readNumEntry("AM", "Icons"), 5);
+    QCOMPARE(ZConfig(path, false).readNumEntry("AM", "Top", -1), -1);
 }
 
 QTEST_GUILESS_MAIN(TestZConfig)
