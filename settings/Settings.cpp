@@ -155,7 +155,9 @@ QString Settings::fileProblem(const QString &hostPath)
 QString Settings::read(const ZConfig &store, const TextSetting &setting)
 {
     const QString value = store.readEntry(setting.group, setting.key, setting.fallback);
-    if (setting.choices.isEmpty())
+    // Read at every tick: the value as written by the editors is found without
+    // a caseless comparison.
+    if (setting.choices.isEmpty() || setting.choices.contains(value))
         return value;
     for (const QString &choice : setting.choices) {
         if (value.compare(choice, Qt::CaseInsensitive) == 0)
