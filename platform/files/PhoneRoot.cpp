@@ -281,7 +281,10 @@ int openat2InRoot(int rootFd, const QByteArray &inside, int flags, mode_t mode,
     how.flags = quint64(flags | O_CLOEXEC);
     how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
     how.resolve = resolve;
-    const QByteArray relative = inside.isEmpty() || inside == "/" ? QByteArray(".") : inside;
+    // From a root's descriptor the root itself is "."; from AT_FDCWD a host
+    // path is absolute as it stands.
+    const QByteArray relative =
+        rootFd != AT_FDCWD && (inside.isEmpty() || inside == "/") ? QByteArray(".") : inside;
     return int(::syscall(SYS_openat2, rootFd, relative.constData(), &how, sizeof how));
 }
 
@@ -485,56 +488,22 @@ int PhoneRoot::open(const QString &hostPath, int flags, mode_t mode)
     return ::openat(walk.folder(), walk.last.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
-int PhoneRoot::openFolderOf(const QString &hostPath, bool followLast, QByteArray *name)
-{
-    const Place place = placeOf(hostPath);
-    const int rootFd = place.root ? place.root->fd
-                                  : ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd < 0)
-        return -1;
-    int folder = -1;
-    {
-        Walk walk(rootFd);
-        if (walk.run(place.inside, followLast)) {
-            *name = walk.last;
-            folder = ::openat(walk.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        } else {
-            errno = walk.error;
-        }
-    }
-    if (!place.root) {
-        const int error = errno;
-        ::close(rootFd);
-        errno = error;
-    }
-    return folder;
-}
+namespace {
 
-int PhoneRoot::openWithoutLinks(const QString &hostPath, int flags)
+// Walks the place's path from its root ("/" outside the phone root) and opens
+// what the walk ends at with open(folder, lastName); -1 with errno when the
+// walk or the open fails.
+template <typename Open>
+int walkAndOpen(const Place &place, bool followLast, bool refuseLinks, Open open)
 {
-    const Place place = placeOf(hostPath);
-    const int rootFd = place.root ? place.root->fd : AT_FDCWD;
-    if (place.root && rootFd < 0)
-        return -1;
-    if (kernelResolution) {
-        open_how how{};
-        how.flags = quint64(flags | O_CLOEXEC);
-        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | (place.root ? RESOLVE_IN_ROOT : 0);
-        const QByteArray relative =
-            place.root && (place.inside.isEmpty() || place.inside == "/") ? QByteArray(".")
-                                                                          : place.inside;
-        const int fd = int(::syscall(SYS_openat2, rootFd, relative.constData(), &how, sizeof how));
-        if (fd >= 0 || !kernelDeclined(errno))
-            return fd;
-    }
-    const int start = place.root ? rootFd : ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int start = place.root ? place.root->fd : ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (start < 0)
         return -1;
     int fd = -1;
     {
-        Walk walk(start, true);
-        if (walk.run(place.inside, false))
-            fd = ::openat(walk.folder(), walk.last.constData(), flags | O_NOFOLLOW | O_CLOEXEC);
+        Walk walk(start, refuseLinks);
+        if (walk.run(place.inside, followLast))
+            fd = open(walk.folder(), walk.last);
         else
             errno = walk.error;
     }
@@ -544,6 +513,59 @@ int PhoneRoot::openWithoutLinks(const QString &hostPath, int flags)
         errno = error;
     }
     return fd;
+}
+
+} // namespace
+
+int PhoneRoot::openFolderOf(const QString &hostPath, bool followLast, QByteArray *name)
+{
+    const Place place = placeOf(hostPath);
+    // The kernel resolves the folder in one call; the walk is left for a last
+    // name that is a link to follow, "." or "..", or a kernel without openat2.
+    if (place.root && place.root->fd >= 0 && kernelResolution) {
+        const qsizetype slash = place.inside.lastIndexOf('/');
+        const QByteArray last = place.inside.mid(slash + 1);
+        if (!last.isEmpty() && last != "." && last != "..") {
+            const int folder = openat2InRoot(place.root->fd, place.inside.left(slash + 1),
+                                             O_RDONLY | O_DIRECTORY, 0);
+            if (folder >= 0) {
+                struct stat st;
+                const bool link = ::fstatat(folder, last.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                    && S_ISLNK(st.st_mode);
+                if (!(link && followLast)) {
+                    *name = last;
+                    return folder;
+                }
+                ::close(folder);
+            } else if (!kernelDeclined(errno)) {
+                return -1;
+            }
+        }
+    }
+    if (place.root && place.root->fd < 0)
+        return -1;
+    return walkAndOpen(place, followLast, false, [name](int folder, const QByteArray &last) {
+        *name = last;
+        return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    });
+}
+
+int PhoneRoot::openWithoutLinks(const QString &hostPath, int flags)
+{
+    const Place place = placeOf(hostPath);
+    const int rootFd = place.root ? place.root->fd : AT_FDCWD;
+    if (place.root && rootFd < 0)
+        return -1;
+    if (kernelResolution) {
+        const int fd = openat2InRoot(rootFd, place.inside, flags, 0,
+                                     RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS
+                                         | (place.root ? RESOLVE_IN_ROOT : 0));
+        if (fd >= 0 || !kernelDeclined(errno))
+            return fd;
+    }
+    return walkAndOpen(place, false, true, [flags](int folder, const QByteArray &last) {
+        return ::openat(folder, last.constData(), flags | O_NOFOLLOW | O_CLOEXEC);
+    });
 }
 
 void PhoneRoot::setKernelResolution(bool on)
