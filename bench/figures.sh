@@ -15,9 +15,10 @@ goal_wakeups_on=0.2
 goal_wakeups_off=0
 
 # What CI holds (tests/budget): the goal where it is met, else the figure
-# reached so far, so that nothing is lost while the rest is worked on. One
-# tick budget per clock of figures_clocks.
-budget_tick_instructions=(25000 35000 39000)
+# reached so far (with 5 % for the folders the run lies in: their names are
+# part of the paths the tick handles), so that nothing is lost while the rest
+# is worked on. One tick budget per clock of figures_clocks.
+budget_tick_instructions=(25000 36500 40500)
 budget_tick_syscalls=$goal_tick_syscalls
 budget_zconfig=(0.30 0.27 0.26 0.31)
 budget_wakeups_on=0.25
