@@ -55,6 +55,7 @@ public:
     const NoticeState &noticeState() const { return m_notices; }
     const IconBarState &iconBarState() const { return m_iconBar; }
     const NowPlayingState &nowPlayingState() const { return m_nowPlaying; }
+    const WallpaperState &wallpaperState() const { return m_wallpaperState; }
     zCalls *callsPopup() const { return m_callsPopup; }
     zProfile *profilePopup() const { return m_profilePopup; }
 

@@ -8,6 +8,7 @@
 #include "platform/store/ZConfig.h"
 #include "settings/Settings.h"
 #include "skinkit/SkinKeys.h"
+#include "skinkit/SkinPlaceFit.h"
 #include "skinkit/SkinStage.h"
 #include "skinkit/SkinTextFit.h"
 
@@ -130,6 +131,13 @@ private:
             return QString();
         case Kind::Interval:
             return intervalProblem(value);
+        case Kind::IconSize:
+            // The desktop scales an icon to a size only when there is one.
+            if (value < 1)
+                return QStringLiteral("%1 is not a size: the desktop shows the icon at its "
+                                      "picture's own size instead")
+                    .arg(value);
+            return QString();
         default:
             return QString();
         }
@@ -159,8 +167,11 @@ private:
             m_seen.insert(folder);
         } else if (!QFileInfo::exists(path)) {
             note(file, key, QStringLiteral("missing picture"));
-        } else if (PictureCache::load(path, fit, QSize(ScreenWidth, ScreenHeight)).isNull())
-            note(file, key, QStringLiteral("unreadable picture"));
+        } else if (PictureCache::load(path, fit, QSize(ScreenWidth, ScreenHeight)).isNull()) {
+            const QString why = PictureCache::refusal(path, fit, QSize(ScreenWidth, ScreenHeight));
+            note(file, key, why.isEmpty() ? QStringLiteral("unreadable picture")
+                                          : QStringLiteral("unreadable picture: ") + why);
+        }
     }
 
     void checkPictures()
@@ -230,19 +241,21 @@ QString Checker::intervalProblem(int value) const
     return QString();
 }
 
-// The texts, measured on a desktop that shows the skin.
-QList<Finding> checkTexts(const QString &skinDir, const QString &programDir, ZApplication &app)
+// The pictures and texts, measured on a desktop that shows the skin.
+QList<Finding> checkPlaces(const QString &skinDir, const QString &programDir, ZApplication &app)
 {
     SkinStage stage;
     QString error;
     if (!stage.prepare(skinDir, programDir, &error))
         return {{AppFile::SkinSettings.mid(1), QString(),
-                 QStringLiteral("texts not measured: ") + error}};
+                 QStringLiteral("pictures and texts not measured: ") + error}};
     const SkinStage::Use use(stage);
     SimulatedPhone phone;
     const SetClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
     const std::unique_ptr<ScreenX> desktop = stage.desktop(app, phone, clock);
-    return SkinTextFit::check(*desktop);
+    // The pictures first: the texts' measures play the music key.
+    QList<Finding> found = SkinPlaceFit::check(*desktop, skinDir);
+    return found + SkinTextFit::check(*desktop);
 }
 
 } // namespace
@@ -256,7 +269,7 @@ QString Finding::line() const
 QList<Finding> check(const QString &skinDir, const QString &programDir, ZApplication &app)
 {
     const QString dir = QFileInfo(skinDir).absoluteFilePath();
-    return Checker(dir).run() + checkTexts(dir, programDir, app);
+    return Checker(dir).run() + checkPlaces(dir, programDir, app);
 }
 
 } // namespace SkinCheck

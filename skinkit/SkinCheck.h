@@ -7,9 +7,11 @@ class ZApplication;
 
 // Reads a clock skin's folder as the desktop does and lists what would not
 // show as the author meant: pictures the settings ask for that are missing or
-// unreadable, elements placed off the screen without 321, a bad Interval,
-// text too large, keys the desktop never reads, flags that are not exactly
-// "Yes" or "No", and texts that their box or the screen's edge would cut.
+// unreadable (and why), elements placed off the screen without 321, a bad
+// Interval, text too large, icon sizes below 1, keys the desktop never reads,
+// flags that are not exactly "Yes" or "No", pictures that the screen's edges,
+// the status bar, the soft keys or a picture over them cut, and texts that
+// their box or the screen's edge would cut.
 namespace SkinCheck {
 
 struct Finding

@@ -43,9 +43,9 @@ QList<Rule> build()
     for (int n = 1; n <= 5; ++n) {
         add(Icons::Group, Icons::left(n), Kind::X);
         add(Icons::Group, Icons::top(n), Kind::Y);
-        addNum(Icons::iconSize(n), Kind::Number);
+        addNum(Icons::iconSize(n), Kind::IconSize);
     }
-    addNum(Icons::IconOn, Kind::Number);
+    addNum(Icons::IconOn, Kind::IconSize);
     addNum(Icons::IconFixed, Kind::Number);
     add(Icons::Group, Icons::BarStyle, Kind::Number);
     addText(Icons::IconText, Kind::Flag);

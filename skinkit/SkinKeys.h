@@ -18,6 +18,7 @@ enum class Kind {
     Picture,  // a file in the skin's folder
     BarPlace, // where the icon bar goes
     Align,    // alignment of a text
+    IconSize, // side of an icon in pixels, at least 1
 };
 
 struct Rule

@@ -36,19 +36,6 @@ const QString LongTitle =
 // While Rockbox's channel is registered, the music key shows its track.
 const QByteArray RockboxChannel("EZX/Application/rockboxui.portrait");
 
-// The part of the label that can be seen: its rectangle cut by every widget
-// it lies in, the window being the screen; in the label's coordinates.
-QRect seenRect(const QWidget *label)
-{
-    QRect seen = label->rect();
-    QPoint origin; // of the label, in the current ancestor's parent
-    for (const QWidget *w = label; w->parentWidget(); w = w->parentWidget()) {
-        origin += w->pos();
-        seen &= w->parentWidget()->rect().translated(-origin);
-    }
-    return seen;
-}
-
 // A text element and the keys of the skin that size and place it.
 struct Element
 {
@@ -76,6 +63,7 @@ public:
         judgeWidest(textBlock(m_w.dateLabel, TextBlock::DateGroup), dateTexts());
         checkSystemInfo();
         checkNotes();
+        checkIconText();
         checkTrack();
         return m_findings;
     }
@@ -139,6 +127,21 @@ private:
               QStringList(lines, NoteLine).join(QLatin1Char('\n')));
     }
 
+    // The name of each program the icon bar selects as the right key moves
+    // along it.
+    void checkIconText()
+    {
+        QStringList names;
+        for (int step = 0; step < 5; ++step) {
+            m_desktop.Derecha();
+            names << m_w.iconTextLabel->text();
+        }
+        using namespace Skin::IconText;
+        judgeWidest({m_w.iconTextLabel, Group, Skin::Key::TextSize, Skin::Key::TextSize, Left.key,
+                     Top.key},
+                    names);
+    }
+
     // The music key with Rockbox running puts the track's title beside the
     // icons of a horizontal bar.
     void checkTrack()
@@ -175,7 +178,7 @@ private:
         label->setText(text);
         const PlainCut plain(label);
         const QRect drawn = label->textRect();
-        const QRect seen = seenRect(label);
+        const QRect seen = label->seenRect();
         if (drawn.isEmpty() || seen.isEmpty())
             return; // hidden, or nothing to show
         const QRect box = label->rect();

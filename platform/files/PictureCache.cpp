@@ -72,6 +72,22 @@ QPixmap PictureCache::load(const QString &path, PictureFit fit, const QSize &siz
            }).pixmap;
 }
 
+QString PictureCache::refusal(const QString &path, PictureFit fit, const QSize &size)
+{
+    const QString decoder = pictureRefusal(path, fit, size);
+    if (!decoder.isEmpty())
+        return decoder;
+    const QPixmap decoded = readPictureFile(path, fit, size);
+    if (costKb(decoded) > MaxCostKb)
+        return QStringLiteral("%1 x %2 px decoded takes %3 KB, above the %4 KB kept for all "
+                              "pictures")
+            .arg(decoded.width())
+            .arg(decoded.height())
+            .arg(costKb(decoded))
+            .arg(MaxCostKb);
+    return QString();
+}
+
 QSize PictureCache::naturalSize(const QString &path)
 {
     if (path.isEmpty())

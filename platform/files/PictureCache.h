@@ -25,6 +25,11 @@ inline QPixmap loadScaled(const QString &path, const QSize &size)
     return load(path, PictureFit::Exact, size);
 }
 
+// Why load() with these arguments gives a null pixmap for a file that is
+// there: the decoder's reason, or the size it would take in the cache and
+// the cache's bound; empty when it loads.
+QString refusal(const QString &path, PictureFit fit = PictureFit::Natural, const QSize &size = QSize());
+
 // The picture's own size, read from its header; invalid when it is not a picture.
 QSize naturalSize(const QString &path);
 

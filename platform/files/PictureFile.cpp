@@ -77,6 +77,7 @@ struct Decoded
     bool whole = false;   // decoded whole: fitted() still to do, on the GUI thread
     bool reduced = false; // scaled or cut while decoding: cheaper to keep than to decode
     FileStamp stamp;      // of the file decoded; invalid if it changed meanwhile
+    QString refusal;      // why there is no image
     QString keptKey;      // non-empty: to be kept under this key
 };
 
@@ -92,11 +93,27 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, Decoded &
     // decodes, scaled holding at least an eighth of each side, cut going row
     // by row. Any other picture is decoded whole and then scaled smoothly, as
     // it always was: PNG's own scaling draws icon edges differently.
+    const auto tooLarge = [&](qint64 held) {
+        d.refusal = QStringLiteral("%1 of %2 x %3 px needs %4 pixels decoded, above the limit of %5 (%6 x %6)")
+                        .arg(QString::fromLatin1(format.toUpper()))
+                        .arg(natural.width())
+                        .arg(natural.height())
+                        .arg(held)
+                        .arg(MaxDecodedPixels)
+                        .arg(4096);
+        return QImage();
+    };
+    const auto read = [&] {
+        const QImage image = reader.read();
+        if (image.isNull())
+            d.refusal = reader.errorString();
+        return image;
+    };
     if ((format != "jpeg" && format != "jpg") || !natural.isValid()) {
         if (natural.isValid() && area(natural) > MaxDecodedPixels)
-            return QImage();
+            return tooLarge(area(natural));
         d.whole = true;
-        return reader.read();
+        return read();
     }
 
     const Geometry g = geometry(natural, fit, size);
@@ -108,7 +125,7 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, Decoded &
     else if (cuts)
         held = area(g.kept.size());
     if (held > MaxDecodedPixels)
-        return QImage();
+        return tooLarge(held);
 
     // libjpeg holds every coefficient of a progressive file, whatever size it
     // gives: shown at half its size or less, ours keeps only those needed;
@@ -128,7 +145,13 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, Decoded &
             return QImage();
     }
     // libjpeg goes on from where it was.
-    if (ProgressiveJpeg::tooLargeForLibjpeg(device) || !device->seek(at))
+    if (ProgressiveJpeg::tooLargeForLibjpeg(device)) {
+        d.refusal = QStringLiteral("JPEG of %1 x %2 px needs more memory to decode than a picture may take")
+                        .arg(natural.width())
+                        .arg(natural.height());
+        return QImage();
+    }
+    if (!device->seek(at))
         return QImage();
 
     if (scales) {
@@ -139,7 +162,7 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, Decoded &
         reader.setClipRect(g.kept);
     }
     d.reduced = scales || cuts;
-    return reader.read();
+    return read();
 }
 
 bool found(const QImage &image)
@@ -395,6 +418,26 @@ QImage decodePicture(const QString &hostPath, PictureFit fit, const QSize &size)
     if (!d || d->stamp != FileStamp::of(hostPath))
         d = decodeFile(hostPath, fit, size);
     return d->whole ? fitted(d->image, fit, size) : d->image;
+}
+
+QString pictureRefusal(const QString &hostPath, PictureFit fit, const QSize &size)
+{
+    QFile file;
+    if (!BoundedRead::openRegular(hostPath, file))
+        return QStringLiteral("not a regular file that can be opened");
+    // The reason of a decoder that recognised the picture's size, if one did.
+    QString reason;
+    bool sized = false;
+    const QImage image = withDecoder<QImage>(hostPath, [&](QImageReader &reader) {
+        Decoded d;
+        const bool hasSize = reader.size().isValid();
+        const QImage decoded = decode(reader, fit, size, d);
+        if (!sized || hasSize)
+            reason = d.refusal;
+        sized = sized || hasSize;
+        return decoded;
+    });
+    return image.isNull() ? reason : QString();
 }
 
 QSize pictureSize(const QString &hostPath)

@@ -66,5 +66,10 @@ void waitForPictures();
 QPixmap readPictureFile(const QString &hostPath, PictureFit fit = PictureFit::Natural,
                         const QSize &size = QSize());
 
+// Why decodePicture() with these arguments gives a null image: the decoder's
+// own message, or the size and the limit it is over; empty when it decodes.
+QString pictureRefusal(const QString &hostPath, PictureFit fit = PictureFit::Natural,
+                       const QSize &size = QSize());
+
 // The picture's own size, read from its header; invalid when it is not a picture.
 QSize pictureSize(const QString &hostPath);

@@ -144,6 +144,52 @@ int ZLabel::blockTop(int block) const
     return margin();
 }
 
+QRect ZLabel::seenRect() const
+{
+    QRect seen = rect();
+    QPoint origin; // of the label, in the current ancestor's parent
+    for (const QWidget *w = this; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+        origin += w->pos();
+        seen &= w->parentWidget()->rect().translated(-origin);
+    }
+    return seen;
+}
+
+QStringList ZLabel::seenLines() const
+{
+    const QStringList lines = shownLines();
+    const QRect seen = seenRect();
+    if (seen.isEmpty())
+        return {};
+    const QFontMetrics fm(font());
+    const int n = int(lines.size());
+    const int top = blockTop(n * fm.height() + (n - 1) * m_leading);
+    QStringList kept;
+    for (int i = 0; i < n; ++i) {
+        const int y = top + i * (fm.height() + m_leading);
+        if (y + fm.height() <= seen.top() || y > seen.bottom())
+            continue;
+        const QString &line = lines.at(i);
+        const int x = lineLeft(fm.horizontalAdvance(line));
+        int first = -1;
+        int last = -1;
+        for (int c = 0; c < line.size(); ++c) {
+            // A pair of surrogates is one character.
+            const int length = line.at(c).isHighSurrogate() && c + 1 < line.size() ? 2 : 1;
+            const int left = x + fm.horizontalAdvance(line.left(c));
+            const int right = x + fm.horizontalAdvance(line.left(c + length));
+            if (right > seen.left() && left <= seen.right()) {
+                if (first < 0)
+                    first = c;
+                last = c + length;
+            }
+            c += length - 1;
+        }
+        kept << (first < 0 ? QString() : line.mid(first, last - first));
+    }
+    return kept;
+}
+
 QRect ZLabel::textRect() const
 {
     const QStringList lines = shownLines();

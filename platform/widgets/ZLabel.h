@@ -55,6 +55,12 @@ public:
 
     // The lines as drawn at the current size, after wrapping and cutting.
     QStringList shownLines() const;
+    // The part of the label that its parents up to the window leave in
+    // sight, in the label's own coordinates; empty when none is.
+    QRect seenRect() const;
+    // The shown lines as far as they are in sight: lines wholly outside it
+    // left out, and of the others the characters of which some part is in it.
+    QStringList seenLines() const;
     // Where those lines are drawn, outline included, in the label's own
     // coordinates: whatever lies outside the label is cut off. Empty without text.
     QRect textRect() const;

@@ -97,7 +97,8 @@ QString textOf(const QWidget *widget)
 void measureText(const QWidget *widget, Entry &entry)
 {
     if (auto *label = qobject_cast<const ZLabel *>(widget)) {
-        entry.shown = label->shownLines().join(QLatin1Char('\n'));
+        // What the screen shows: a label its window cuts shows only part.
+        entry.shown = label->seenLines().join(QLatin1Char('\n'));
         entry.textWidth = label->textRect().width();
         return;
     }

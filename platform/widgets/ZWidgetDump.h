@@ -20,8 +20,9 @@ struct Entry
     bool visible = false;
     QString text;
     // Labels and soft keys only: the text as drawn (lines joined by "\n",
-    // keys by "|"; a cut text ends in "…") and the width it needs, margins
-    // included; -1 for other elements.
+    // keys by "|"; a cut text ends in "…"; of a label only what its window
+    // leaves in sight) and the width it needs, margins included; -1 for
+    // other elements.
     QString shown;
     int textWidth = -1;
 };

@@ -79,6 +79,10 @@ private slots:
     void brokenSkinIsNamed();
     void wallpaperReadAsShown_data();
     void wallpaperReadAsShown();
+    void refusedPictureSaysWhy_data();
+    void refusedPictureSaysWhy();
+    void picturesTheScreenCuts_data();
+    void picturesTheScreenCuts();
     void exitStatus();
     void textsThatDoNotFit_data();
     void textsThatDoNotFit();
@@ -112,7 +116,7 @@ void TestSkinKit::shippedSkinsPass()
 void TestSkinKit::brokenSkinIsNamed_data()
 {
     // Each row breaks one thing in a copy of skin 01 (an empty key leaves the
-    // settings alone) and expects exactly this line, or none.
+    // settings alone) and expects exactly these lines, or none.
     QTest::addColumn<QString>("removed");
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("key");
@@ -147,10 +151,16 @@ void TestSkinKit::brokenSkinIsNamed_data()
         << "settings.cfg: SCREEN/Interval: \"fast\" is not a whole number";
     QTest::newRow("off the right edge")
         << "" << "HOUR" << "Left" << "240"
-        << "settings.cfg: HOUR/Left: 240 is off the 240 x 320 screen; write 321 to hide the element";
+        << "settings.cfg: HOUR/Left: 240 is off the 240 x 320 screen; write 321 to hide the element\n"
+           "settings.cfg: HOUR/Left = 240: hour tens digit: 40 of its 40 px wide past the screen's "
+           "right edge (x 240 to 279)\n"
+           "settings.cfg: HOUR/Left = 240: hour units digit: 40 of its 40 px wide past the screen's "
+           "right edge (x 284 to 323)";
     QTest::newRow("above the top")
         << "" << "ICONS" << "Arrow1top" << "-1"
-        << "settings.cfg: ICONS/Arrow1top: -1 is off the 240 x 320 screen; write 321 to hide the element";
+        << "settings.cfg: ICONS/Arrow1top: -1 is off the 240 x 320 screen; write 321 to hide the element\n"
+           "settings.cfg: ICONS/Arrow1top = -1: arrow 1: 1 of its 7 px high under the status bar "
+           "(y 19 to 25)";
     QTest::newRow("hidden with 321") << "" << "MONTH" << "Top" << "321" << "";
     QTest::newRow("last pixel row") << "" << "SEC" << "Top" << "319" << "";
     QTest::newRow("text too large")
@@ -185,7 +195,7 @@ void TestSkinKit::brokenSkinIsNamed()
     if (!key.isEmpty())
         skin.set(group, key, value);
     const QStringList found = check(skin.dir());
-    const QStringList want = expected.isEmpty() ? QStringList() : QStringList{expected};
+    const QStringList want = expected.isEmpty() ? QStringList() : expected.split(QLatin1Char('\n'));
     QCOMPARE(found, want);
 }
 
@@ -196,7 +206,7 @@ void TestSkinKit::wallpaperReadAsShown_data()
     // Decoded whole, 3000 x 2500 would be larger than the picture cache.
     QTest::newRow("photo") << QSize(3000, 2500) << "";
     QTest::newRow("not a picture") << QSize()
-                                   << "sky.jpg: SCREEN/Wallpaper: unreadable picture";
+                                   << "sky.jpg: SCREEN/Wallpaper: unreadable picture: .+";
 }
 
 // The skin's wallpaper is read as the desktop reads it, only as far as it
@@ -217,7 +227,163 @@ void TestSkinKit::wallpaperReadAsShown()
     }
     skin.set(QStringLiteral("SCREEN"), QStringLiteral("Wallpaper"), QStringLiteral("sky.jpg"));
     const QStringList found = check(skin.dir());
-    QCOMPARE(found, expected.isEmpty() ? QStringList() : QStringList{expected});
+    QCOMPARE(found.size(), expected.isEmpty() ? 0 : 1);
+    if (!expected.isEmpty())
+        QVERIFY2(QRegularExpression(QLatin1Char('^') + expected + QLatin1Char('$')).match(found[0]).hasMatch(),
+                 qPrintable(found[0]));
+}
+
+// The CRC of a PNG chunk: its type and data.
+quint32 pngCrc(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A valid black PNG of the size, one bit a pixel, so that a very large one
+// costs little to make.
+QByteArray blackPng(int width, int height)
+{
+    const auto big = [](quint32 v) {
+        QByteArray b(4, 0);
+        for (int i = 0; i < 4; ++i)
+            b[i] = char(v >> (24 - 8 * i));
+        return b;
+    };
+    const auto chunk = [&](const char *type, const QByteArray &data) {
+        const QByteArray body = QByteArray(type) + data;
+        return big(quint32(data.size())) + body + big(pngCrc(body));
+    };
+    const QByteArray header = big(quint32(width)) + big(quint32(height))
+                              + QByteArray::fromHex("0100000000"); // 1-bit grey
+    const QByteArray rows(qsizetype(height) * (1 + (width + 7) / 8), 0);
+    const QByteArray zlib = qCompress(rows).mid(4); // without Qt's length
+    return QByteArray::fromHex("89504e470d0a1a0a") + chunk("IHDR", header) + chunk("IDAT", zlib)
+           + chunk("IEND", QByteArray());
+}
+
+void TestSkinKit::refusedPictureSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("content"); // of hour/7.png
+    QTest::addColumn<QString>("expected");   // a pattern
+    QTest::newRow("larger than a picture may be")
+        << blackPng(20000, 20000)
+        << "hour/7.png: MIN, HOUR: unreadable picture: PNG of 20000 x 20000 px needs 400000000 "
+           "pixels decoded, above the limit of 16777216 \\(4096 x 4096\\)";
+    QTest::newRow("larger than all the pictures kept")
+        << blackPng(4096, 4096)
+        << "hour/7.png: MIN, HOUR: unreadable picture: 4096 x 4096 px decoded takes 65536 KB, "
+           "above the 24576 KB kept for all pictures";
+    QTest::newRow("a digit of its own") << blackPng(40, 62) << "";
+    QTest::newRow("cut short") << blackPng(40, 62).left(60)
+                               << "hour/7.png: MIN, HOUR: unreadable picture: \\S.*";
+    QTest::newRow("not a picture") << QByteArray("seven")
+                                   << "hour/7.png: MIN, HOUR: unreadable picture: \\S.*";
+}
+
+// The check says why the desktop refuses a picture, in the decoder's words
+// or with the size and the limit.
+void TestSkinKit::refusedPictureSaysWhy()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    SkinCopy skin(QStringLiteral("01"));
+    QFile file(skin.dir() + QStringLiteral("/hour/7.png"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+    const QStringList found = check(skin.dir());
+    QCOMPARE(found.size(), expected.isEmpty() ? 0 : 1);
+    if (!expected.isEmpty())
+        QVERIFY2(QRegularExpression(QLatin1Char('^') + expected + QLatin1Char('$')).match(found[0]).hasMatch(),
+                 qPrintable(found[0]));
+}
+
+void TestSkinKit::picturesTheScreenCuts_data()
+{
+    // Each row changes a copy of a shipped skin and expects exactly these
+    // lines, patterns where a count depends on the pictures' ink.
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("hour under the soft keys")
+        << "01" << QStringList{"HOUR/Top=290"}
+        << QStringList{"settings.cfg: HOUR/Top = 290: hour tens digit: 62 of its 62 px high under "
+                       "the soft-key bar and off the screen \\(y 290 to 351\\)",
+                       "settings.cfg: HOUR/Top = 290: hour units digit: 62 of its 62 px high under "
+                       "the soft-key bar and off the screen \\(y 290 to 351\\)"};
+    QTest::newRow("day of the week under the status bar")
+        << "01" << QStringList{"DAYOFWEEK/Top=0"}
+        << QStringList{"settings.cfg: DAYOFWEEK/Top = 0: day of the week: 20 of its 22 px high "
+                       "under the status bar \\(y 0 to 21\\)"};
+    QTest::newRow("minute units digit cut")
+        << "01" << QStringList{"MIN/Left=180"}
+        << QStringList{"settings.cfg: MIN/Left = 180: minute units digit: 24 of its 40 px wide past "
+                       "the screen's right edge \\(x 224 to 263\\)"};
+    QTest::newRow("minute units digit wholly off")
+        << "01" << QStringList{"MIN/Left=200"}
+        << QStringList{"settings.cfg: MIN/Left = 200: minute units digit: 40 of its 40 px wide past "
+                       "the screen's right edge \\(x 244 to 283\\)"};
+    QTest::newRow("minute at the last column")
+        << "01" << QStringList{"MIN/Left=239"}
+        << QStringList{"settings.cfg: MIN/Left = 239: minute tens digit: 39 of its 40 px wide past "
+                       "the screen's right edge \\(x 239 to 278\\)",
+                       "settings.cfg: MIN/Left = 239: minute units digit: 40 of its 40 px wide past "
+                       "the screen's right edge \\(x 283 to 322\\)"};
+    QTest::newRow("dial half off")
+        << "01" << QStringList{"ANALOG/Left=200"}
+        << QStringList{"settings.cfg: ANALOG/Left = 200: dial: 40 of its 80 px wide past the "
+                       "screen's right edge \\(x 200 to 279\\)",
+                       "settings.cfg: ANALOG/Left = 200: clock hands: 32 of its 64 px wide past the "
+                       "screen's right edge \\(x 208 to 271\\)"};
+    QTest::newRow("dial under the soft keys")
+        << "01" << QStringList{"ANALOG/Top=200"}
+        << QStringList{"settings.cfg: ANALOG/Top = 200: dial: 10 of its 80 px high under the "
+                       "soft-key bar \\(y 220 to 299\\)",
+                       "settings.cfg: ANALOG/Top = 200: clock hands: 2 of its 64 px high under the "
+                       "soft-key bar \\(y 228 to 291\\)"};
+    QTest::newRow("selected icon of no size")
+        << "01" << QStringList{"ICONS/IconOn=0"}
+        << QStringList{"settings.cfg: ICONS/IconOn: 0 is not a size: the desktop shows the icon at "
+                       "its picture's own size instead"};
+    QTest::newRow("selected icon past the edge")
+        << "01" << QStringList{"ICONS/Left5=208"}
+        << QStringList{"settings.cfg: ICONS/Left5 = 208: selected icon 5: 3 of its 40 px wide past "
+                       "the screen's right edge \\(x 203 to 242\\)"};
+    QTest::newRow("large selected icon over its neighbours")
+        << "01" << QStringList{"ICONS/IconOn=50", "ICONS/Left2=60"}
+        << QStringList{"settings.cfg: ICONS/Left1 = 23: icon 1: \\d+ px under the selected icon 2 drawn over it",
+                       "settings.cfg: ICONS/Left1 = 23: selected icon 1: \\d+ px under the icon 2 drawn over it"};
+    QTest::newRow("minute drawn over the hour")
+        << "01" << QStringList{"MIN/Left=90"}
+        << QStringList{"settings.cfg: HOUR/Left = 22: hour units digit: \\d+ px under the minute "
+                       "tens digit drawn over it"};
+    QTest::newRow("hidden with 321") << "01" << QStringList{"MIN/Top=321"} << QStringList();
+}
+
+void TestSkinKit::picturesTheScreenCuts()
+{
+    QFETCH(QString, skin);
+    QFETCH(QStringList, changes);
+    QFETCH(QStringList, expected);
+    SkinCopy copy(skin);
+    for (const QString &change : changes) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^(\\w+)/(\\w+)=(.*)$")).match(change);
+        QVERIFY(m.hasMatch());
+        copy.set(m.captured(1), m.captured(2), m.captured(3));
+    }
+    const QStringList found = check(copy.dir());
+    QVERIFY2(found.size() == expected.size(), qPrintable(found.join(QLatin1Char('\n'))));
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(QRegularExpression(QLatin1Char('^') + expected[i] + QLatin1Char('$')).match(found[i]).hasMatch(),
+                 qPrintable(found[i]));
 }
 
 void TestSkinKit::exitStatus()
@@ -299,9 +465,21 @@ void TestSkinKit::textsThatDoNotFit_data()
                                                            "NOTES/Top=130", "NOTES/Lines=2",
                                                            "NOTES/Height=40"}
                                     << QStringList() << 0 << false;
+    QTest::newRow("date text at x 200")
+        << "03" << QStringList{"TEXTDATE/Left=200"}
+        << QStringList{R"(settings.cfg: TEXTDATE/Left: "\d\d/\d\d/2024" runs off the screen: needs (\d+) px, 40 on the screen)"}
+        << 13 << false;
+    QTest::newRow("icon text at the edge")
+        << "01" << QStringList{"ICONTEXT/Left=200", "ICONTEXT/Align=Left"}
+        << QStringList{R"(settings.cfg: ICONTEXT/Left: ".+" runs off the screen: needs (\d+) px, 40 on the screen)"}
+        << 14 << true;
+    // Icon 2 at 150 also lies on icon 4 at 146.
     QTest::newRow("track beside icons near the edge")
         << "01" << QStringList{"ICONS/Left2=150"}
-        << QStringList{R"(settings.cfg: ICONS/Left2: ".+\.\.\." runs off the screen: needs (\d+) px, 80 on the screen)"}
+        << QStringList{R"(settings.cfg: ICONS/Left2 = 150: icon 2: \d+ px under the icon 4 drawn over it)",
+                       R"(settings.cfg: ICONS/Left2 = 150: icon 2: \d+ px under the selected icon 4 drawn over it)",
+                       R"(settings.cfg: ICONS/Left2 = 150: selected icon 2: \d+ px under the icon 4 drawn over it)",
+                       R"(settings.cfg: ICONS/Left2: ".+\.\.\." runs off the screen: needs (\d+) px, 80 on the screen)"}
         << 0 << false;
 }
 

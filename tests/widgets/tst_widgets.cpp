@@ -172,6 +172,8 @@ private slots:
     void mainWidgetGeometry();
     void moveChildOutsideHides();
     void fullScreenBackgroundIsShown();
+    void dumpShowsWhatTheScreenCuts_data();
+    void dumpShowsWhatTheScreenCuts();
     void fullScreenBackgroundFitsScreen_data();
     void fullScreenBackgroundFitsScreen();
     void fullScreenModeHidesChrome();
@@ -418,6 +420,50 @@ void TestWidgets::moveChildOutsideHides()
     QVERIFY(dumpOf(&window, "marker").visible);
     panel->moveChild(image, 100, 320 - 20 - 30);
     QVERIFY(!dumpOf(&window, "marker").visible);
+}
+
+void TestWidgets::dumpShowsWhatTheScreenCuts_data()
+{
+    // A label of "Messages" in the content area, placed so that the screen's
+    // edge falls after `before` (x: the width of `before` left of the right
+    // edge, less `more` pixels; "-" before the text: left of the left edge).
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("more");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("inside") << "" << 0 << 100 << "Messages";
+    QTest::newRow("right edge after a letter") << "Mess" << 0 << 100 << "Mess";
+    QTest::newRow("one column of the next letter") << "Mess" << 1 << 100 << "Messa";
+    QTest::newRow("left edge after two letters") << "-Me" << 0 << 100 << "ssages";
+    QTest::newRow("under the soft keys") << "" << 0 << 320 - 20 - 30 << "";
+    QTest::newRow("off the screen") << "" << 0 << 321 << "";
+}
+
+// The dump's shown text is what the screen shows of a label, not only what
+// the label's own box holds.
+void TestWidgets::dumpShowsWhatTheScreenCuts()
+{
+    QFETCH(QString, before);
+    QFETCH(int, more);
+    QFETCH(int, y);
+    QFETCH(QString, shown);
+    Desk window;
+    auto *panel = new ZScrollPanel(&window);
+    window.setContentWidget(panel);
+    auto *label = new ZLabel(QStringLiteral("Messages"), nullptr, "iconTextLabel");
+    label->resize(200, 30);
+    const QFontMetrics fm(label->font());
+    int x = 10;
+    if (before.startsWith(QLatin1Char('-')))
+        x = -fm.horizontalAdvance(before.mid(1));
+    else if (!before.isEmpty())
+        x = 240 - fm.horizontalAdvance(before) - more;
+    panel->addChild(label, x, y);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const ZWidgetDump::Entry e = dumpOf(&window, "iconTextLabel");
+    QCOMPARE(e.text, QStringLiteral("Messages"));
+    QCOMPARE(e.shown, shown);
 }
 
 void TestWidgets::fullScreenBackgroundIsShown()
