@@ -177,7 +177,11 @@ bool watch(const QByteArray &hostPath)
                 if (watch < 0)
                     return false;
                 it = w.folders.insert(folder, watch);
-                w.watches.insert(watch, Folder{folder, {}});
+                // One folder reached by two ways (a bind mount) is one
+                // watch: it keeps the names of both.
+                Folder &watched = w.watches[watch];
+                if (watched.path.isEmpty())
+                    watched.path = folder;
             }
             QSet<QByteArray> &names = w.watches[*it].names;
             if (names.contains(name))
