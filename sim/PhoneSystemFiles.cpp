@@ -5,6 +5,7 @@
 #include "platform/phone/SimulatedPhone.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -36,6 +37,14 @@ std::optional<qint64> stateFigure(const char *key)
     return ok && value >= 0 ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// Both files' texts at a moment, as the phone's state has them.
+std::pair<QByteArray, QByteArray> reportsAt(qint64 seconds)
+{
+    using State = SimulatedPhone::State;
+    return {PhoneSystemFiles::meminfo(seconds, stateFigure(State::MemFree)),
+            PhoneSystemFiles::operatingPoint(seconds, stateFigure(State::CpuSpeed))};
+}
+
 } // namespace
 
 PhoneSystemFiles::PhoneSystemFiles(const Clock &clock, QObject *parent)
@@ -51,10 +60,7 @@ void PhoneSystemFiles::refreshWith(const QTimer *timer)
 
 void PhoneSystemFiles::refresh()
 {
-    using State = SimulatedPhone::State;
-    const qint64 seconds = m_clock.now().toSecsSinceEpoch();
-    const QByteArray memory = meminfo(seconds, stateFigure(State::MemFree));
-    const QByteArray speed = operatingPoint(seconds, stateFigure(State::CpuSpeed));
+    const auto [memory, speed] = reportsAt(m_clock.now().toSecsSinceEpoch());
     // A kernel's reports: nothing to keep through a crash, nothing to write
     // when they say what they said, and written over in place while their
     // size stays (as it does: the figures are of fixed width).
@@ -95,14 +101,8 @@ QByteArray PhoneSystemFiles::operatingPoint(qint64 seconds, std::optional<qint64
 
 bool PhoneSystemFiles::write(qint64 seconds)
 {
-    using State = SimulatedPhone::State;
-    return write(meminfo(seconds, stateFigure(State::MemFree)),
-                 operatingPoint(seconds, stateFigure(State::CpuSpeed)));
-}
-
-bool PhoneSystemFiles::write(const QByteArray &meminfoText, const QByteArray &operatingPointText)
-{
-    return write(meminfoText, operatingPointText, true);
+    const auto [memory, speed] = reportsAt(seconds);
+    return write(memory, speed);
 }
 
 bool PhoneSystemFiles::write(const QByteArray &meminfoText, const QByteArray &operatingPointText,

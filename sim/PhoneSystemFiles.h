@@ -35,10 +35,9 @@ public:
     // Writes both files under the phone root for that moment, as the phone's
     // state has them. False when one could not be written.
     static bool write(qint64 seconds);
-    // Writes both files with these texts.
-    static bool write(const QByteArray &meminfoText, const QByteArray &operatingPointText);
+    // Writes both files with these texts (durable: as any file, fsynced).
     static bool write(const QByteArray &meminfoText, const QByteArray &operatingPointText,
-                      bool durable);
+                      bool durable = true);
 
 private:
     void refresh();

@@ -27,20 +27,16 @@ constexpr quint32 Mask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM 
 // folders stops watching new ones here and looks at its files instead.
 constexpr int MaxFolders = 256;
 
-struct Folder
-{
-    QByteArray path;
-    // The entries that lead to a watched file or are one: only a change of
-    // these counts (another program's files in /tmp change nothing of ours).
-    QSet<QByteArray> names;
-};
-
 struct Watcher
 {
     QMutex mutex;
     QAtomicInt fd = -2; // -2: not tried yet; -1: the kernel has no inotify for us
     QHash<QByteArray, int> folders; // path -> watch
-    QHash<int, Folder> watches;
+    // Of each watch, the entries that lead to a watched file or are one: only
+    // a change of these counts (another program's files in /tmp change
+    // nothing of ours). A folder reached by two ways (a bind mount) is one
+    // watch with the names of both.
+    QHash<int, QSet<QByteArray>> watches;
     // Host paths whose whole way is watched.
     QSet<QByteArray> files;
     QAtomicInteger<Generation> generation = 1;
@@ -75,7 +71,7 @@ bool concernsUs(Watcher &w, const inotify_event &event)
     const auto it = w.watches.constFind(event.wd);
     if (it == w.watches.cend())
         return false;
-    if (event.len != 0 && !it->names.contains(QByteArray(event.name)))
+    if (event.len != 0 && !it->contains(QByteArray(event.name)))
         return false;
     // An entry made, removed or moved on the way (a folder or file that may
     // now be a link): every way is looked at again before it is trusted.
@@ -177,13 +173,8 @@ bool watch(const QByteArray &hostPath)
                 if (watch < 0)
                     return false;
                 it = w.folders.insert(folder, watch);
-                // One folder reached by two ways (a bind mount) is one
-                // watch: it keeps the names of both.
-                Folder &watched = w.watches[watch];
-                if (watched.path.isEmpty())
-                    watched.path = folder;
             }
-            QSet<QByteArray> &names = w.watches[*it].names;
+            QSet<QByteArray> &names = w.watches[*it];
             if (names.contains(name))
                 continue;
             // The name itself, once: a link there leads where no watch sees.

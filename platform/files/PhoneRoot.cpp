@@ -311,6 +311,27 @@ QByteArray hostNameOf(int fd, const HeldRoot &root)
     return root.native + name.mid(base.size());
 }
 
+// The folder that holds a path's last name, opened by the kernel inside the
+// root (flags | O_DIRECTORY), with that name and the mode of what lies there
+// (0: nothing). -1 with errno set; ENOSYS where only the walk can say (a last
+// name of "", "." or "..").
+int openFolderByKernel(int rootFd, const QByteArray &path, int flags, QByteArray *last,
+                       mode_t *lastMode)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    *last = path.mid(slash + 1);
+    if (last->isEmpty() || *last == "." || *last == "..") {
+        errno = ENOSYS;
+        return -1;
+    }
+    const int folder = openat2InRoot(rootFd, path.left(slash + 1), flags | O_DIRECTORY, 0);
+    if (folder < 0)
+        return -1;
+    struct stat st;
+    *lastMode = ::fstatat(folder, last->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? st.st_mode : 0;
+    return folder;
+}
+
 // The kernel's resolution of a phone path as a host path, in three calls
 // whatever its depth; empty where the walk must say (a missing folder, a
 // dangling link, a loop, a kernel without openat2), so that every case but
@@ -327,18 +348,14 @@ QByteArray resolvedByKernel(const HeldRoot &root, const QByteArray &phonePath, b
         return {};
     // A file still to be made: its folder resolves, and its own name is no
     // link (a dangling one is followed by the walk, to make its target).
-    const qsizetype slash = phonePath.lastIndexOf('/');
-    const QByteArray last = phonePath.mid(slash + 1);
-    if (last.isEmpty() || last == "." || last == "..")
-        return {};
-    const int folder = openat2InRoot(root.fd, phonePath.left(slash + 1), O_PATH | O_DIRECTORY, 0);
+    QByteArray last;
+    mode_t lastMode = 0;
+    const int folder = openFolderByKernel(root.fd, phonePath, O_PATH, &last, &lastMode);
     if (folder < 0)
         return {};
-    QByteArray name = hostNameOf(folder, root);
-    struct stat st;
-    const bool present = ::fstatat(folder, last.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const QByteArray name = hostNameOf(folder, root);
     ::close(folder);
-    if (name.isEmpty() || present)
+    if (name.isEmpty() || lastMode != 0)
         return {};
     return name + '/' + last;
 }
@@ -467,27 +484,6 @@ QString PhoneRoot::entryPath(const QString &phonePath)
     return resolved(phonePath, false);
 }
 
-int PhoneRoot::open(const QString &hostPath, int flags, mode_t mode)
-{
-    const Place place = placeOf(hostPath);
-    if (!place.root)
-        return ::open(place.inside.constData(), flags | O_CLOEXEC, mode);
-    const int rootFd = place.root->fd;
-    if (rootFd < 0)
-        return -1;
-    if (kernelResolution) {
-        const int fd = openat2InRoot(rootFd, place.inside, flags, mode);
-        if (fd >= 0 || !kernelDeclined(errno))
-            return fd;
-    }
-    Walk walk(rootFd);
-    if (!walk.run(place.inside, !(flags & O_NOFOLLOW))) {
-        errno = walk.error;
-        return -1;
-    }
-    return ::openat(walk.folder(), walk.last.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-}
-
 namespace {
 
 // Walks the place's path from its root ("/" outside the phone root) and opens
@@ -517,30 +513,45 @@ int walkAndOpen(const Place &place, bool followLast, bool refuseLinks, Open open
 
 } // namespace
 
+int PhoneRoot::open(const QString &hostPath, int flags, mode_t mode)
+{
+    const Place place = placeOf(hostPath);
+    if (!place.root)
+        return ::open(place.inside.constData(), flags | O_CLOEXEC, mode);
+    const int rootFd = place.root->fd;
+    if (rootFd < 0)
+        return -1;
+    if (kernelResolution) {
+        const int fd = openat2InRoot(rootFd, place.inside, flags, mode);
+        if (fd >= 0 || !kernelDeclined(errno))
+            return fd;
+    }
+    return walkAndOpen(place, !(flags & O_NOFOLLOW), false,
+                       [flags, mode](int folder, const QByteArray &last) {
+                           return ::openat(folder, last.constData(),
+                                           flags | O_NOFOLLOW | O_CLOEXEC, mode);
+                       });
+}
+
+
 int PhoneRoot::openFolderOf(const QString &hostPath, bool followLast, QByteArray *name)
 {
     const Place place = placeOf(hostPath);
     // The kernel resolves the folder in one call; the walk is left for a last
     // name that is a link to follow, "." or "..", or a kernel without openat2.
     if (place.root && place.root->fd >= 0 && kernelResolution) {
-        const qsizetype slash = place.inside.lastIndexOf('/');
-        const QByteArray last = place.inside.mid(slash + 1);
-        if (!last.isEmpty() && last != "." && last != "..") {
-            const int folder = openat2InRoot(place.root->fd, place.inside.left(slash + 1),
-                                             O_RDONLY | O_DIRECTORY, 0);
-            if (folder >= 0) {
-                struct stat st;
-                const bool link = ::fstatat(folder, last.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                    && S_ISLNK(st.st_mode);
-                if (!(link && followLast)) {
-                    *name = last;
-                    return folder;
-                }
-                ::close(folder);
-            } else if (!kernelDeclined(errno)) {
-                return -1;
-            }
+        QByteArray last;
+        mode_t lastMode = 0;
+        const int folder =
+            openFolderByKernel(place.root->fd, place.inside, O_RDONLY, &last, &lastMode);
+        if (folder >= 0 && !(S_ISLNK(lastMode) && followLast)) {
+            *name = last;
+            return folder;
         }
+        if (folder >= 0)
+            ::close(folder);
+        else if (!kernelDeclined(errno))
+            return -1;
     }
     if (place.root && place.root->fd < 0)
         return -1;

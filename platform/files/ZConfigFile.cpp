@@ -359,15 +359,11 @@ bool overwriteSameSize(const QString &phonePath, const QByteArray &bytes)
     if (fd < 0)
         return false;
     struct stat st;
-    bool written = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == bytes.size();
-    for (qsizetype at = 0; written && at < bytes.size();) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + at, size_t(bytes.size() - at), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        at += n;
-    }
+    const bool written = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+        && st.st_size == bytes.size() && BoundedRead::writeAll(fd, bytes.constData(), bytes.size());
     ::close(fd);
+    if (written)
+        FileWatch::changed();
     return written;
 }
 
