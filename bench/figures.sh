@@ -14,13 +14,12 @@ goal_zconfig=(0.20 0.20 0.1667 0.20)
 goal_wakeups_on=0.2
 goal_wakeups_off=0
 
-# What CI holds (tests/budget): the goal where it is met, else the figure
-# reached so far (with 5 % for the folders the run lies in: their names are
-# part of the paths the tick handles), so that nothing is lost while the rest
-# is worked on. One tick budget per clock of figures_clocks.
-budget_tick_instructions=(25000 36500 40500)
+# What CI holds (tests/budget): the goals. Wake-ups are the one figure that
+# is not an exact count (a stray wake-up of the machine lands in it), so its
+# budget leaves room for one in 20 s.
+budget_tick_instructions=($goal_tick_instructions $goal_tick_instructions $goal_tick_instructions)
 budget_tick_syscalls=$goal_tick_syscalls
-budget_zconfig=(0.30 0.27 0.26 0.31)
+budget_zconfig=("${goal_zconfig[@]}")
 budget_wakeups_on=0.25
 budget_wakeups_off=$goal_wakeups_off
 

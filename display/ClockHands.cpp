@@ -57,7 +57,8 @@ void ClockHands::paint()
     if (!desktop)
         return;
 
-    {
+    if (!m_read.unchanged()) {
+        const FileWatch::Reads::Recording recording(m_read);
         // The hands' files follow from the settings; worked out again only
         // when the settings file's content changed.
         const ZConfig settings(Settings::settingsPath(), false);
@@ -74,6 +75,8 @@ void ClockHands::paint()
                 m_minutePath = m_context.appDir + AppFile::MinuteHand;
             }
         }
+        m_hourStamp = FileStamp::of(m_hourPath);
+        m_minuteStamp = FileStamp::of(m_minutePath);
     }
     const QString &hourPath = m_hourPath;
     const QString &minutePath = m_minutePath;
@@ -90,8 +93,8 @@ void ClockHands::paint()
                          m_wallpaper.wallPixmap.cacheKey(),
                          hourPath,
                          minutePath,
-                         FileStamp::of(hourPath),
-                         FileStamp::of(minutePath)};
+                         m_hourStamp,
+                         m_minuteStamp};
     if (m_drawn && *m_drawn == from && desktop->getScreenFSBA().cacheKey() == m_installedKey)
         return;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/FileStamp.h"
+#include "platform/files/FileWatch.h"
 
 #include <QPixmap>
 #include <QRect>
@@ -55,8 +56,12 @@ private:
     };
     std::optional<DrawnFrom> m_drawn;
     qint64 m_installedKey = 0;
-    // The hands' files and the settings content they were read from.
+    // The hands' files and the settings content they were read from, and
+    // the files' stamps: looked at again only when something may have changed.
     quint64 m_handsFrom = 0;
     QString m_hourPath;
     QString m_minutePath;
+    FileStamp m_hourStamp;
+    FileStamp m_minuteStamp;
+    FileWatch::Reads m_read;
 };

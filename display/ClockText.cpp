@@ -68,38 +68,54 @@ QString ClockText::dateText(const QDate &date, int dateFormat)
     }
 }
 
-void ClockText::showClock()
+void ClockText::readInputs()
 {
-    QString mode;
-    QString skinName;
-    qint64 intervalSecs = 0;
+    const int languageDateFormat = m_context.language.dateFormat();
+    if (m_inputsRead.unchanged() && languageDateFormat == m_inputs.languageDateFormat)
+        return;
+    const FileWatch::Reads::Recording recording(m_inputsRead);
+    Inputs in;
     {
         const ZConfig settings(Settings::settingsPath(), false);
-        mode = Settings::read(settings, Am::Walltype);
+        in.mode = Settings::read(settings, Am::Walltype);
         // Minutes as the user gives them; in seconds they may pass an int.
-        intervalSecs = qint64(Settings::read(settings, Am::Wallinterval)) * 60;
-        if (mode == Am::WalltypeClock)
-            skinName = Settings::read(settings, Am::WallclockSelected);
+        in.intervalSecs = qint64(Settings::read(settings, Am::Wallinterval)) * 60;
+        if (in.mode == Am::WalltypeClock)
+            in.skinName = Settings::read(settings, Am::WallclockSelected);
     }
+    if (in.mode == Am::WalltypeClock) {
+        const ZConfig skin(Settings::skinDir(m_context.appDir, in.skinName) + AppFile::SkinSettings,
+                           false);
+        in.skinWallChanger = Settings::readFlag(skin, Skin::Screen::Wallchanger);
+    }
+    in.currentSkin = Settings::currentSkin();
+    {
+        const ZConfig system(Settings::systemFile(), false);
+        in.timeFormat = Settings::read(system, SystemSet::TimeFormat);
+        // Unless the user chose one, the date is written as the language writes it.
+        in.dateFormat = system.readNumEntry(SystemSet::DateFormat.group, SystemSet::DateFormat.key,
+                                            languageDateFormat);
+    }
+    in.languageDateFormat = languageDateFormat;
+    m_inputs = in;
+}
+
+void ClockText::showClock()
+{
+    readInputs();
+    const Inputs &in = m_inputs;
 
     const QString themeWallpaper = m_context.phone.themeValue(PhoneServices::ThemeWallpaper);
-    if (Settings::currentSkin() != m_context.currentSkin)
+    if (in.currentSkin != m_context.currentSkin)
         call(m_hooks.recargarMenu);
-    if (mode == Am::WalltypeDefault && themeWallpaper != m_layout.themeWallpaper)
+    if (in.mode == Am::WalltypeDefault && themeWallpaper != m_layout.themeWallpaper)
         call(m_hooks.recargar);
     if (m_layout.analogClockOn == 1)
         call(m_hooks.analogClock);
 
     const QDateTime now = m_context.clock.now();
-    int timeFormat = 0;
-    int dateFormat = 0;
-    {
-        const ZConfig system(Settings::systemFile(), false);
-        timeFormat = Settings::read(system, SystemSet::TimeFormat);
-        // Unless the user chose one, the date is written as the language writes it.
-        dateFormat = system.readNumEntry(SystemSet::DateFormat.group, SystemSet::DateFormat.key,
-                                         m_context.language.dateFormat());
-    }
+    const int timeFormat = in.timeFormat;
+    const int dateFormat = in.dateFormat;
     const QTime time = now.time();
     if (time.hour() != m_shown.hour || time.minute() != m_shown.minute
         || timeFormat != m_shown.timeFormat) {
@@ -123,7 +139,7 @@ void ClockText::showClock()
     if (Flag::isOn(m_layout.notesFlag))
         showNote();
 
-    checkWallChanger(mode, skinName, intervalSecs, now);
+    checkWallChanger(now);
 
     call(m_hooks.checkAvion);
     call(m_hooks.checkBT);
@@ -195,15 +211,13 @@ const QVector<int> &ClockText::hiddenNotes(const ZConfig &notepad)
     return m_notes.hidden;
 }
 
-void ClockText::checkWallChanger(const QString &mode, const QString &skinName,
-                                 qint64 intervalSecs, const QDateTime &now)
+void ClockText::checkWallChanger(const QDateTime &now)
 {
+    const QString &mode = m_inputs.mode;
     m_layout.wallChangerOn = 0;
     if (mode == Am::WalltypeClock) {
         call(m_hooks.readWallClock);
-        const ZConfig skin(Settings::skinDir(m_context.appDir, skinName) + AppFile::SkinSettings,
-                           false);
-        if (Settings::readFlag(skin, Skin::Screen::Wallchanger))
+        if (m_inputs.skinWallChanger)
             m_layout.wallChangerOn = 1;
     }
     if (mode == Am::WalltypeChanger)
@@ -214,7 +228,7 @@ void ClockText::checkWallChanger(const QString &mode, const QString &skinName,
     if (!m_state.wallIntervalStart.isValid())
         m_state.start(now);
     m_state.wallLastCheck = now;
-    if (m_state.wallIntervalStart.secsTo(now) >= intervalSecs) {
+    if (m_state.wallIntervalStart.secsTo(now) >= m_inputs.intervalSecs) {
         call(m_hooks.walltimertick);
         m_state.wallIntervalStart = now;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/FileWatch.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -45,9 +47,8 @@ private:
     void showNote();
     // The numbers of the notes whose flag is not "Yes", in order.
     const QVector<int> &hiddenNotes(const ZConfig &notepad);
-    // skinName: AM/WallclockSelected, read with the mode.
-    void checkWallChanger(const QString &mode, const QString &skinName, qint64 intervalSecs,
-                          const QDateTime &now);
+    void readInputs();
+    void checkWallChanger(const QDateTime &now);
 
     DesktopContext &m_context;
     DesktopWidgets &m_widgets;
@@ -68,6 +69,22 @@ private:
         QString dateText;
     };
     Shown m_shown;
+
+    // What the tick reads from the settings, the system settings, the theme
+    // and the clock skin: read again only when one of them may have changed.
+    struct Inputs
+    {
+        QString mode;          // AM/Walltype
+        qint64 intervalSecs = 0;
+        QString skinName;      // AM/WallclockSelected, with a clock skin
+        bool skinWallChanger = false;
+        QString currentSkin;
+        int timeFormat = 0;
+        int dateFormat = 0;
+        int languageDateFormat = -1; // the default dateFormat was read with
+    };
+    Inputs m_inputs;
+    FileWatch::Reads m_inputsRead;
 
     struct Notes
     {

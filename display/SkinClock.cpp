@@ -5,7 +5,6 @@
 #include "display/ClockState.h"
 #include "platform/files/PictureCache.h"
 #include "platform/phone/Clock.h"
-#include "platform/store/ZConfig.h"
 #include "platform/widgets/ZImage.h"
 #include "platform/widgets/ZKbMainWidget.h"
 #include "platform/widgets/ZScrollPanel.h"
@@ -90,32 +89,46 @@ std::array<SkinClock::Image, 8> SkinClock::imagesAt(const ZConfig &skin, const Q
 
 void SkinClock::readWallClock()
 {
-    {
-        // The skin's folder, worked out again only when the settings changed.
-        const ZConfig settings(Settings::settingsPath(), false);
-        const quint64 key = settings.contentKey();
-        if (key == 0 || key != m_skinFrom) {
-            m_skinFrom = key;
-            m_skinDir =
-                Settings::skinDir(m_context.appDir, Settings::read(settings, Am::WallclockSelected));
-            m_skinFile = m_skinDir + AppFile::SkinSettings;
+    // Nothing read last time (settings, skin, pictures) can have changed.
+    const bool quiet = m_read.unchanged() && m_skin;
+    const FileWatch::Reads::Recording recording(m_read);
+    if (!quiet) {
+        {
+            // The skin's folder, worked out again only when the settings changed.
+            const ZConfig settings(Settings::settingsPath(), false);
+            const quint64 key = settings.contentKey();
+            if (key == 0 || key != m_skinFrom) {
+                m_skinFrom = key;
+                m_skinDir = Settings::skinDir(m_context.appDir,
+                                              Settings::read(settings, Am::WallclockSelected));
+                m_skinFile = m_skinDir + AppFile::SkinSettings;
+            }
         }
+        m_skin.emplace(m_skinFile, false);
+        m_binary = isBinary(*m_skin);
+        m_binaryInterval = m_binary ? Settings::skinInterval(*m_skin) : 0;
     }
+    const ZConfig &skin = *m_skin;
     const QString &skinDir = m_skinDir;
-    const ZConfig skin(m_skinFile, false);
     const QDateTime now = m_context.clock.now();
-    const bool binary = isBinary(skin);
+    const bool binary = m_binary;
     // The pictures follow from the skin's content and the fields of the
     // moment that it shows; most ticks find them all as they were.
     const QTime time = now.time();
     const Shown shown{skinDir,           skin.contentKey(), now.date(), time.hour(),
                       time.minute(), binary ? time.second() : -1};
+    // Of each image, whether it shows the same file as before, unchanged since.
+    std::array<bool, 8> kept;
+    kept.fill(quiet);
     if (shown.contentKey == 0 || !(shown == m_shown)) {
-        m_images = imagesAt(skin, skinDir, now);
+        const std::array<Image, 8> images = imagesAt(skin, skinDir, now);
+        for (size_t i = 0; i < images.size(); ++i)
+            kept[i] = kept[i] && images[i].picture == m_images[i].picture;
+        m_images = images;
         m_shown = shown;
     }
     if (binary)
-        binaryLayout(skin, now, m_images);
+        binaryLayout(skin, now, m_images, kept);
     else
         digitLayout(skin, now, m_images);
 }
@@ -169,25 +182,27 @@ void SkinClock::digitLayout(const ZConfig &skin, const QDateTime &now,
 }
 
 void SkinClock::binaryLayout(const ZConfig &skin, const QDateTime &now,
-                             const std::array<Image, 8> &images)
+                             const std::array<Image, 8> &images, const std::array<bool, 8> &kept)
 {
-    setInterval(Settings::skinInterval(skin));
+    setInterval(m_binaryInterval);
     const QTime time = now.time();
     // This layout never clears the flag: every call loads its pictures again
-    // (the cache keeps that from decoding them again).
-    const bool redraw = m_state.redraw == Flag::Yes;
+    // (the cache keeps that from decoding them again), but for those already
+    // on show from files unchanged since.
+    const bool redrawAll = m_state.redraw == Flag::Yes;
     const auto load = [&](int n) { show(n, PictureCache::load(images[n - 1].picture)); };
+    const auto redraw = [&](int n) { return redrawAll && !(kept[n - 1] && stillShows(n)); };
 
-    if (time.hour() != m_state.lastHour || redraw) {
+    if (time.hour() != m_state.lastHour || redraw(1)) {
         m_state.lastHour = time.hour();
         load(1);
     }
-    if (time.minute() != m_state.lastMinute || redraw) {
+    if (time.minute() != m_state.lastMinute || redraw(2)) {
         m_state.lastMinute = time.minute();
         load(2);
     }
     if (!images[2].picture.isEmpty()) {
-        if (time.second() != m_state.lastSecond || redraw) {
+        if (time.second() != m_state.lastSecond || redraw(3)) {
             m_state.lastSecond = time.second();
             load(3);
         }
@@ -219,6 +234,13 @@ void SkinClock::show(int n, const QPixmap &picture)
     ZImage *target = image(n);
     if (target && (target->pixmap().cacheKey() != picture.cacheKey() || target->movie()))
         target->setPixmap(picture);
+    m_showing[n - 1] = picture.cacheKey();
+}
+
+bool SkinClock::stillShows(int n) const
+{
+    const ZImage *target = image(n);
+    return !target || (!target->movie() && target->pixmap().cacheKey() == m_showing[n - 1]);
 }
 
 void SkinClock::place(int n, const ZConfig &skin, const Image &at)

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "platform/files/FileWatch.h"
+#include "platform/store/ZConfig.h"
+
 #include <QDate>
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class QDateTime;
 class QPixmap;
-class ZConfig;
 class ZImage;
 struct ClockState;
 struct DesktopContext;
@@ -44,11 +47,15 @@ public:
 private:
     void digitLayout(const ZConfig &skin, const QDateTime &now,
                      const std::array<Image, 8> &images);
+    // kept: of each image, whether its picture is the one shown last, from
+    // files unchanged since.
     void binaryLayout(const ZConfig &skin, const QDateTime &now,
-                      const std::array<Image, 8> &images);
+                      const std::array<Image, 8> &images, const std::array<bool, 8> &kept);
     void setInterval(int msecs);
     // Image n (1..8) shows the picture, skipped when it already does.
     void show(int n, const QPixmap &picture);
+    // Image n still shows what show() last gave it.
+    bool stillShows(int n) const;
     // Image n at the group's (Left, Top + offset) in skin coordinates.
     void place(int n, const ZConfig &skin, const Image &image);
     void hide(int n);
@@ -63,6 +70,13 @@ private:
     quint64 m_skinFrom = 0;
     QString m_skinDir;
     QString m_skinFile;
+    // The skin as last read, kept with what it says of the layout while
+    // nothing that readWallClock() read can have changed.
+    std::optional<ZConfig> m_skin;
+    bool m_binary = false;
+    int m_binaryInterval = 0;
+    std::array<qint64, 8> m_showing{};
+    FileWatch::Reads m_read;
     // What m_images were worked out from.
     struct Shown
     {

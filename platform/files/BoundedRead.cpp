@@ -12,6 +12,11 @@ namespace BoundedRead {
 
 int openRegular(const QString &hostPath, struct stat *status)
 {
+    return openRegular(QFile::encodeName(hostPath), status);
+}
+
+int openRegular(const QByteArray &hostPath, struct stat *status)
+{
     const int fd = PhoneRoot::open(hostPath, O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return -1;

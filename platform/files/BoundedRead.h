@@ -19,6 +19,7 @@ namespace BoundedRead {
 // Opens the file read-only without blocking; -1 unless it is a regular file.
 // *status (if given) is its status.
 int openRegular(const QString &hostPath, struct stat *status = nullptr);
+int openRegular(const QByteArray &hostPath, struct stat *status = nullptr);
 
 // The same, handed to a QFile (for Qt's readers); false unless it is a
 // regular file, and of at most maxBytes when that is given: a reader that

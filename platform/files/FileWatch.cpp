@@ -52,6 +52,7 @@ QAtomicInt enabled = 1;
 
 thread_local int momentDepth = 0;
 thread_local bool momentRead = false;
+thread_local quint64 unwatchedLooks = 0;
 
 void forgetAll(Watcher &w)
 {
@@ -213,6 +214,11 @@ void changed()
     watcher().generation.fetchAndAddOrdered(1);
 }
 
+void unwatchedLook()
+{
+    ++unwatchedLooks;
+}
+
 void setEnabled(bool on)
 {
     enabled.storeRelaxed(on);
@@ -229,6 +235,27 @@ Moment::~Moment()
 {
     if (--momentDepth == 0)
         momentRead = false;
+}
+
+bool Reads::unchanged() const
+{
+    return m_valid && now() == m_generation;
+}
+
+Reads::Recording::Recording(Reads &reads)
+    : m_reads(reads), m_unwatched(unwatchedLooks)
+{
+    if (!reads.unchanged()) {
+        reads.m_generation = now();
+        reads.m_valid = true;
+    }
+}
+
+Reads::Recording::~Recording()
+{
+    // A change seen while reading may have come before or after a look.
+    if (unwatchedLooks != m_unwatched || now() != m_reads.m_generation)
+        m_reads.m_valid = false;
 }
 
 } // namespace FileWatch

@@ -26,6 +26,10 @@ Generation now();
 // is read.
 void changed();
 
+// Counts a look at a file that could not be watched: work recorded by Reads
+// around it is done again next time.
+void unwatchedLook();
+
 // Whether watch() watches at all; tests switch it off to check what a
 // machine without inotify (or a folder that cannot be watched) sees.
 void setEnabled(bool on);
@@ -40,6 +44,35 @@ public:
     ~Moment();
     Moment(const Moment &) = delete;
     Moment &operator=(const Moment &) = delete;
+};
+
+// Lets work that only reads files be skipped while nothing it read can have
+// changed: every file it looked at was watched, and no report came since.
+// Per thread, like the reads it records.
+class Reads
+{
+public:
+    // Nothing that the recorded work read can have changed since.
+    bool unchanged() const;
+
+    // Around work that reads files: what it reads joins what was recorded,
+    // or starts the record anew when that no longer holds.
+    class Recording
+    {
+    public:
+        explicit Recording(Reads &reads);
+        ~Recording();
+        Recording(const Recording &) = delete;
+        Recording &operator=(const Recording &) = delete;
+
+    private:
+        Reads &m_reads;
+        quint64 m_unwatched;
+    };
+
+private:
+    Generation m_generation = 0;
+    bool m_valid = false;
 };
 
 } // namespace FileWatch

@@ -262,16 +262,22 @@ struct Place
     QByteArray inside;
 };
 
+Place placeOf(const QByteArray &hostPath)
+{
+    const QByteArray absolute = hostPath.startsWith('/')
+        ? hostPath
+        : QFile::encodeName(QDir::current().absoluteFilePath(QFile::decodeName(hostPath)));
+    QSharedPointer<HeldRoot> held = current();
+    const QByteArray &root = held->native;
+    if (!root.isEmpty() && absolute.startsWith(root)
+        && (absolute.size() == root.size() || absolute.at(root.size()) == '/'))
+        return {std::move(held), absolute.mid(root.size())};
+    return {nullptr, absolute};
+}
+
 Place placeOf(const QString &hostPath)
 {
-    const QString absolute =
-        QDir::isAbsolutePath(hostPath) ? hostPath : QDir::current().absoluteFilePath(hostPath);
-    QSharedPointer<HeldRoot> held = current();
-    const QString &root = held->dir;
-    if (!root.isEmpty() && absolute.startsWith(root)
-        && (absolute.size() == root.size() || absolute.at(root.size()) == QLatin1Char('/')))
-        return {std::move(held), QFile::encodeName(absolute.mid(root.size()))};
-    return {nullptr, QFile::encodeName(absolute)};
+    return placeOf(QFile::encodeName(hostPath));
 }
 
 int openat2InRoot(int rootFd, const QByteArray &inside, int flags, mode_t mode,
@@ -472,6 +478,8 @@ void PhoneRoot::setRoot(const QString &dir)
     Roots &r = roots();
     QMutexLocker lock(&r.mutex);
     r.held = dir.isEmpty() ? nullptr : hold(normalised(dir));
+    // Every file read so far lies elsewhere now.
+    FileWatch::changed();
 }
 
 QString PhoneRoot::path(const QString &phonePath)
@@ -514,6 +522,11 @@ int walkAndOpen(const Place &place, bool followLast, bool refuseLinks, Open open
 } // namespace
 
 int PhoneRoot::open(const QString &hostPath, int flags, mode_t mode)
+{
+    return open(QFile::encodeName(hostPath), flags, mode);
+}
+
+int PhoneRoot::open(const QByteArray &hostPath, int flags, mode_t mode)
 {
     const Place place = placeOf(hostPath);
     if (!place.root)

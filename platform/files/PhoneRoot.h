@@ -37,6 +37,7 @@ QString entryPath(const QString &phonePath);
 // resolved again as the phone resolves it, so that nothing swapped in since
 // can lead outside. -1 with errno set when it cannot be opened.
 int open(const QString &hostPath, int flags, mode_t mode = 0);
+int open(const QByteArray &hostPath, int flags, mode_t mode = 0);
 
 // The folder a host path's last name lives in, opened for listing, locking and
 // the *at calls (O_RDONLY | O_DIRECTORY), resolved like open(); *name is that

@@ -112,7 +112,7 @@ namespace {
 
 Status stampNow(const QByteArray &path, Stamp *out)
 {
-    const int fd = PhoneRoot::open(QFile::decodeName(path), O_PATH);
+    const int fd = PhoneRoot::open(path, O_PATH);
     if (fd < 0)
         return statusOfErrno();
     struct stat st;
@@ -173,6 +173,7 @@ Status stamp(const QByteArray &path, Stamp *out, quint64 *watchedSince)
         *out = taken;
     QMutexLocker lock(&memo.mutex);
     if (!watched) {
+        FileWatch::unwatchedLook();
         memo.entries.remove(path);
         return status;
     }
@@ -188,7 +189,7 @@ Status read(const QByteArray &path, QByteArray *bytes, Stamp *out)
 {
     // A FIFO put in place of a settings file must not hang the desktop.
     struct stat st;
-    const int fd = BoundedRead::openRegular(QFile::decodeName(path), &st);
+    const int fd = BoundedRead::openRegular(path, &st);
     if (fd < 0)
         return statusOfErrno();
     if (st.st_size > MaxFileSize) {

@@ -1,5 +1,6 @@
 #include "platform/phone/SimulatedPhone.h"
 
+#include "platform/files/FileWatch.h"
 #include "platform/files/FolderEntries.h"
 #include "platform/files/PhoneFiles.h"
 #include "platform/files/PhoneRoot.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 const QString Group = QStringLiteral("Phone");
@@ -18,6 +21,23 @@ const QString Group = QStringLiteral("Phone");
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The state file as last read, kept while it cannot have changed: the
+// desktop asks for a few of its values at every tick.
+const ZConfig &currentState()
+{
+    struct Kept
+    {
+        FileWatch::Reads read;
+        std::optional<ZConfig> file;
+    };
+    thread_local Kept kept;
+    if (!kept.file || !kept.read.unchanged()) {
+        const FileWatch::Reads::Recording recording(kept.read);
+        kept.file.emplace(SimulatedPhone::stateFile(), false);
+    }
+    return *kept.file;
 }
 
 } // namespace
@@ -48,12 +68,12 @@ QString SimulatedPhone::stateFile()
 
 QString SimulatedPhone::state(const char *key, const QString &defaultValue)
 {
-    return ZConfig(stateFile(), false).readEntry(Group, QLatin1String(key), defaultValue);
+    return currentState().readEntry(Group, QLatin1String(key), defaultValue);
 }
 
 int SimulatedPhone::stateNumber(const char *key, int defaultValue)
 {
-    return ZConfig(stateFile(), false).readNumEntry(Group, QLatin1String(key), defaultValue);
+    return currentState().readNumEntry(Group, QLatin1String(key), defaultValue);
 }
 
 void SimulatedPhone::setState(const char *key, const QString &value)

@@ -1,6 +1,7 @@
 #include "platform/store/IniDocument.h"
 
 #include <QAtomicInteger>
+#include <QHashFunctions>
 #include <QSet>
 
 #include <algorithm>
@@ -8,6 +9,40 @@
 #include <limits>
 
 namespace {
+
+// Byte-equal, without a library call for names that differ in length.
+bool same(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
+}
+
+// Eight bytes as one number, in the machine's order.
+inline quint64 word(const char *at)
+{
+    quint64 w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+}
+
+// Of a group or key name, for the tables: a word at a time from the
+// process's seed, cheap for the short names of settings files.
+size_t nameHash(QByteArrayView name)
+{
+    static const quint64 seed = QHashSeed::globalSeed();
+    constexpr quint64 Mul = 0x9E3779B97F4A7C15ULL;
+    const char *at = name.data();
+    qsizetype left = name.size();
+    quint64 h = seed ^ (quint64(left) * Mul);
+    for (; left >= 8; at += 8, left -= 8) {
+        h = (h ^ word(at)) * Mul;
+        h ^= h >> 29;
+    }
+    quint64 tail = 0;
+    for (qsizetype i = 0; i < left; ++i)
+        tail |= quint64(uchar(at[i])) << (8 * i);
+    h = (h ^ tail) * Mul;
+    return size_t(h ^ (h >> 32));
+}
 
 inline bool isBlank(char c)
 {
@@ -78,10 +113,12 @@ IniDocument::IniDocument(const QByteArray &bytes)
 {
 }
 
-QSharedPointer<const IniDocument> IniDocument::parse(const QByteArray &bytes)
+QSharedPointer<const IniDocument> IniDocument::parse(const QByteArray &bytes,
+                                                     qsizetype maxEntries)
 {
     QSharedPointer<IniDocument> doc(new IniDocument(bytes));
-    doc->index();
+    if (!doc->index(maxEntries))
+        return nullptr;
     return doc;
 }
 
@@ -107,13 +144,17 @@ QSharedPointer<const IniDocument> IniDocument::empty()
 
 // One pass over the bytes; names and values stay views into m_bytes, so a
 // parse allocates only the index, never a string per line.
-void IniDocument::index()
+bool IniDocument::index(qsizetype maxEntries)
 {
     const char *d = m_bytes.constData();
     const qsizetype n = m_bytes.size();
     if (n > std::numeric_limits<qint32>::max())
-        return; // beyond any settings file: kept as bytes, nothing readable
-    m_entries.reserve(n / 32);
+        return true; // beyond any settings file: kept as bytes, nothing readable
+    // Room for the entries of lines of the usual length at once.
+    m_entries.reserve(size_t(std::min(n / 24 + 8, maxEntries)));
+    m_sections.reserve(16);
+    m_sectionGroup.reserve(16);
+    m_groups.reserve(16);
 
     int section = -1; // -1: outside any readable group
     bool eolKnown = false;
@@ -145,19 +186,8 @@ void IniDocument::index()
                 if (e - s >= 2 && d[e - 1] == ']') {
                     const QByteArrayView name = view(s + 1, e - 1);
                     section = qint32(m_sections.size());
-                    m_sections.append(Section{qint32(m_entries.size()), qint32(m_entries.size()), -1});
-                    const auto it = m_groupIndex.constFind(name);
-                    if (it == m_groupIndex.constEnd()) {
-                        m_groupIndex.insert(name, qint32(m_groups.size()));
-                        m_sectionGroup.append(qint32(m_groups.size()));
-                        m_groups.append(Group{name, section, section, qint32(next)});
-                    } else {
-                        Group &g = m_groups[it.value()];
-                        m_sections[g.lastSection].nextOfGroup = section;
-                        g.lastSection = section;
-                        g.insertAt = qint32(next);
-                        m_sectionGroup.append(it.value());
-                    }
+                    m_sections.push_back(Section{qint32(m_entries.size()), qint32(m_entries.size()), -1});
+                    m_sectionGroup.push_back(groupFor(name, section, qint32(next)));
                 }
             } else if (first != '#' && first != ';' && section >= 0) {
                 const void *eqp = std::memchr(d + s, '=', size_t(e - s));
@@ -175,10 +205,12 @@ void IniDocument::index()
                             quotedIndex = qint32(m_unquoted.size());
                             m_unquoted.append(unquoted(view(valueStart, e)));
                         }
-                        m_entries.append(Entry{qint32(pos), qint32(next), qint32(eq), qint32(s),
-                                               qint32(keyEnd), qint32(valueStart), qint32(e),
-                                               quotedIndex});
-                        Group &group = m_groups[m_sectionGroup.at(section)];
+                        if (qsizetype(m_entries.size()) >= maxEntries)
+                            return false;
+                        m_entries.push_back(Entry{qint32(pos), qint32(next), qint32(eq), qint32(s),
+                                                  qint32(keyEnd), qint32(valueStart), qint32(e),
+                                                  quotedIndex});
+                        Group &group = m_groups[m_sectionGroup[section]];
                         group.insertAt = qint32(next);
                         ++group.entryCount;
                     }
@@ -190,6 +222,7 @@ void IniDocument::index()
     if (section >= 0)
         m_sections[section].endEntry = qint32(m_entries.size());
     indexLargeGroups();
+    return true;
 }
 
 void IniDocument::indexLargeGroups()
@@ -207,14 +240,14 @@ void IniDocument::indexLargeGroups()
         const size_t mask = size_t(size - 1);
         qint32 keys = 0;
         // In file order, so a key given again keeps its last entry.
-        for (qint32 s = group.firstSection; s >= 0; s = m_sections.at(s).nextOfGroup) {
-            const Section &section = m_sections.at(s);
+        for (qint32 s = group.firstSection; s >= 0; s = m_sections[s].nextOfGroup) {
+            const Section &section = m_sections[s];
             for (qint32 i = section.firstEntry; i < section.endEntry; ++i) {
-                const QByteArrayView key = keyOf(m_entries.at(i));
-                const size_t hash = qHash(key);
+                const QByteArrayView key = keyOf(m_entries[i]);
+                const size_t hash = nameHash(key);
                 size_t at = hash & mask;
                 while (table[at].entry >= 0
-                       && (table[at].hash != quint32(hash) || keyOf(m_entries.at(table[at].entry)) != key))
+                       && (table[at].hash != quint32(hash) || keyOf(m_entries[table[at].entry]) != key))
                     at = (at + 1) & mask;
                 if (table[at].entry < 0)
                     ++keys;
@@ -227,28 +260,72 @@ void IniDocument::indexLargeGroups()
 
 int IniDocument::groupOf(QByteArrayView name) const
 {
-    const auto it = m_groupIndex.constFind(name);
-    return it == m_groupIndex.constEnd() ? -1 : it.value();
+    return groupOf(name, nameHash(name));
+}
+
+int IniDocument::groupOf(QByteArrayView name, size_t hash) const
+{
+    if (m_groupSlots.empty())
+        return -1;
+    const size_t mask = m_groupSlots.size() - 1;
+    for (size_t at = hash & mask; m_groupSlots[at].entry >= 0; at = (at + 1) & mask) {
+        const Slot &slot = m_groupSlots[at];
+        if (slot.hash == quint32(hash) && same(m_groups[slot.entry].name, name))
+            return slot.entry;
+    }
+    return -1;
+}
+
+int IniDocument::groupFor(QByteArrayView name, qint32 section, qint32 insertAt)
+{
+    const auto place = [this](const Slot &slot) {
+        const size_t mask = m_groupSlots.size() - 1;
+        size_t at = slot.hash & mask;
+        while (m_groupSlots[at].entry >= 0)
+            at = (at + 1) & mask;
+        m_groupSlots[at] = slot;
+    };
+    const size_t hash = nameHash(name);
+    const int known = groupOf(name, hash);
+    if (known >= 0) {
+        Group &g = m_groups[known];
+        m_sections[g.lastSection].nextOfGroup = section;
+        g.lastSection = section;
+        g.insertAt = insertAt;
+        return known;
+    }
+    const qint32 group = qint32(m_groups.size());
+    m_groups.push_back(Group{name, section, section, insertAt});
+    if (m_groups.size() * 2 > m_groupSlots.size()) {
+        std::vector<Slot> old(std::max<size_t>(16, m_groupSlots.size() * 2));
+        old.swap(m_groupSlots);
+        for (const Slot &slot : old) {
+            if (slot.entry >= 0)
+                place(slot);
+        }
+    }
+    place(Slot{group, quint32(hash)});
+    return group;
 }
 
 int IniDocument::entryOf(int group, QByteArrayView key) const
 {
-    const Group &g = m_groups.at(group);
+    const Group &g = m_groups[group];
     if (g.firstSlot >= 0) {
         const Slot *table = m_keySlots.constData() + g.firstSlot;
         const size_t mask = size_t(g.slotCount - 1);
-        const size_t hash = qHash(key);
+        const size_t hash = nameHash(key);
         for (size_t at = hash & mask; table[at].entry >= 0; at = (at + 1) & mask) {
-            if (table[at].hash == quint32(hash) && keyOf(m_entries.at(table[at].entry)) == key)
+            if (table[at].hash == quint32(hash) && same(keyOf(m_entries[table[at].entry]), key))
                 return table[at].entry;
         }
         return -1;
     }
     int found = -1;
-    for (qint32 s = m_groups.at(group).firstSection; s >= 0; s = m_sections.at(s).nextOfGroup) {
-        const Section &section = m_sections.at(s);
+    for (qint32 s = m_groups[group].firstSection; s >= 0; s = m_sections[s].nextOfGroup) {
+        const Section &section = m_sections[s];
         for (qint32 i = section.endEntry - 1; i >= section.firstEntry; --i) {
-            if (keyOf(m_entries.at(i)) == key) {
+            if (same(keyOf(m_entries[i]), key)) {
                 found = i;
                 break;
             }
@@ -257,14 +334,32 @@ int IniDocument::entryOf(int group, QByteArrayView key) const
     return found;
 }
 
-bool IniDocument::find(QByteArrayView group, QByteArrayView key, QByteArrayView *value) const
+int IniDocument::entryOf(QByteArrayView group, QByteArrayView key) const
 {
     const int g = groupOf(group);
-    const int i = g < 0 ? -1 : entryOf(g, key);
+    return g < 0 ? -1 : entryOf(g, key);
+}
+
+bool IniDocument::find(QByteArrayView group, QByteArrayView key, QByteArrayView *value) const
+{
+    const int i = entryOf(group, key);
     if (i < 0)
         return false;
-    *value = valueOf(m_entries.at(i));
+    *value = valueOf(m_entries[i]);
     return true;
+}
+
+QString IniDocument::text(int entry) const
+{
+    QMutexLocker lock(&m_textsLock);
+    for (int i = 0; i < m_textCount; ++i) {
+        if (m_texts[i].entry == entry)
+            return m_texts[i].text;
+    }
+    const QString text = QString::fromUtf8(valueOf(m_entries[entry]));
+    if (m_textCount < MaxTexts)
+        m_texts[m_textCount++] = Text{entry, text};
+    return text;
 }
 
 QStringList IniDocument::groupNames() const
@@ -284,10 +379,10 @@ QStringList IniDocument::keyNames(QByteArrayView group) const
         return names;
     // A set, not a search of the list: a group of many keys stays linear.
     QSet<QByteArrayView> seen;
-    for (qint32 s = m_groups.at(g).firstSection; s >= 0; s = m_sections.at(s).nextOfGroup) {
-        const Section &section = m_sections.at(s);
+    for (qint32 s = m_groups[g].firstSection; s >= 0; s = m_sections[s].nextOfGroup) {
+        const Section &section = m_sections[s];
         for (qint32 i = section.firstEntry; i < section.endEntry; ++i) {
-            const QByteArrayView key = keyOf(m_entries.at(i));
+            const QByteArrayView key = keyOf(m_entries[i]);
             if (!seen.contains(key)) {
                 seen.insert(key);
                 names.append(QString::fromUtf8(key));
@@ -333,10 +428,10 @@ QByteArray IniDocument::applied(const QVector<Edit> &edits) const
             continue;
         }
         if (edit.remove) {
-            for (qint32 s = m_groups.at(group).firstSection; s >= 0; s = m_sections.at(s).nextOfGroup) {
-                const Section &section = m_sections.at(s);
+            for (qint32 s = m_groups[group].firstSection; s >= 0; s = m_sections[s].nextOfGroup) {
+                const Section &section = m_sections[s];
                 for (qint32 e = section.firstEntry; e < section.endEntry; ++e) {
-                    const Entry &entry = m_entries.at(e);
+                    const Entry &entry = m_entries[e];
                     if (keyOf(entry) == QByteArrayView(edit.key))
                         pieces.append(Piece{entry.lineStart, entry.next, i, QByteArray()});
                 }
@@ -345,10 +440,10 @@ QByteArray IniDocument::applied(const QVector<Edit> &edits) const
         }
         const int e = entryOf(group, edit.key);
         if (e >= 0) {
-            const Entry &entry = m_entries.at(e);
+            const Entry &entry = m_entries[e];
             pieces.append(Piece{entry.lineStart, entry.next, i, rewrittenLine(entry, edit.value)});
         } else {
-            const qsizetype at = m_groups.at(group).insertAt;
+            const qsizetype at = m_groups[group].insertAt;
             pieces.append(Piece{at, at, i, edit.key + " = " + quoted(edit.value) + m_eol});
         }
     }

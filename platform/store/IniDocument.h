@@ -3,9 +3,15 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QMutex>
 #include <QSharedPointer>
+#include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <array>
+#include <limits>
+#include <vector>
 
 // One settings file as read from disk: its exact bytes plus an index of the
 // "[Group]" sections and "key = value" entries found in them. It never changes
@@ -43,7 +49,10 @@ public:
         bool remove = false;
     };
 
-    static QSharedPointer<const IniDocument> parse(const QByteArray &bytes);
+    // Null when the file has more than maxEntries entries: its index would
+    // hold too much.
+    static QSharedPointer<const IniDocument>
+    parse(const QByteArray &bytes, qsizetype maxEntries = std::numeric_limits<qint32>::max());
     static QSharedPointer<const IniDocument> empty();
 
     // Whether an entry written under these names reads back under them: a
@@ -52,12 +61,20 @@ public:
     static bool isWritable(QByteArrayView group, QByteArrayView key);
 
     const QByteArray &bytes() const { return m_bytes; }
+    // The "key = value" lines indexed.
+    qsizetype entryCount() const { return qsizetype(m_entries.size()); }
     // Unique to this parse within the process (never 0).
     quint64 serial() const { return m_serial; }
 
     // False when the group or key is missing. The value is valid as long as
     // the document.
     bool find(QByteArrayView group, QByteArrayView key, QByteArrayView *value) const;
+    // The entry a read of the key gives, or -1; its value as UTF-8 and as
+    // text. The text of the first few values read is kept and shared after
+    // that: the desktop reads the same few values at every tick.
+    int entryOf(QByteArrayView group, QByteArrayView key) const;
+    QByteArrayView value(int entry) const { return valueOf(m_entries[entry]); }
+    QString text(int entry) const;
     bool hasGroup(QByteArrayView group) const { return groupOf(group) >= 0; }
     QStringList groupNames() const;
     // The distinct keys of a group, in file order.
@@ -71,11 +88,11 @@ public:
         const int g = groupOf(group);
         if (g < 0)
             return;
-        for (qint32 s = m_groups.at(g).firstSection; s >= 0; s = m_sections.at(s).nextOfGroup) {
-            const Section &section = m_sections.at(s);
+        for (qint32 s = m_groups[g].firstSection; s >= 0; s = m_sections[s].nextOfGroup) {
+            const Section &section = m_sections[s];
             for (qint32 i = section.firstEntry; i < section.endEntry; ++i) {
-                const Entry &e = m_entries.at(i);
-                if (!m_groups.at(g).keysRepeat || entryOf(g, keyOf(e)) == i)
+                const Entry &e = m_entries[i];
+                if (!m_groups[g].keysRepeat || entryOf(g, keyOf(e)) == i)
                     visit(keyOf(e), valueOf(e));
             }
         }
@@ -123,12 +140,13 @@ private:
     };
     struct Slot
     {
-        qint32 entry = -1; // the last entry of one key, or -1
-        quint32 hash = 0;  // of the key, so that most other keys are told apart without a compare
+        qint32 entry = -1; // the last entry of one key (a group, in m_groupSlots), or -1
+        quint32 hash = 0;  // of the name, so that most other names are told apart without a compare
     };
 
     explicit IniDocument(const QByteArray &bytes);
-    void index();
+    // False when there are more than maxEntries entries.
+    bool index(qsizetype maxEntries);
     void indexLargeGroups();
     QByteArrayView view(qsizetype from, qsizetype to) const
     {
@@ -140,6 +158,9 @@ private:
         return e.quoted >= 0 ? QByteArrayView(m_unquoted.at(e.quoted)) : view(e.valueStart, e.valueEnd);
     }
     int groupOf(QByteArrayView name) const;
+    int groupOf(QByteArrayView name, size_t hash) const;
+    // The group of that name, made when there is none yet.
+    int groupFor(QByteArrayView name, qint32 section, qint32 insertAt);
     // The entry that a read of the key gives (the last one), or -1.
     int entryOf(int group, QByteArrayView key) const;
     QByteArray rewrittenLine(const Entry &e, const QByteArray &value) const;
@@ -152,12 +173,24 @@ private:
     // that is read a few times, but a group of thousands (a notepad's notes)
     // would make reading each of its keys cost the square of its size.
     static constexpr qint32 SmallGroup = 16;
-    QVector<Group> m_groups;              // distinct names, file order
-    QHash<QByteArrayView, int> m_groupIndex;
+    std::vector<Group> m_groups;          // distinct names, file order
+    // Of the groups, by name: open addressing, at most half of the slots used.
+    std::vector<Slot> m_groupSlots;
     // Open addressing, at most half of the slots used.
     QVector<Slot> m_keySlots;
-    QVector<Section> m_sections;
-    QVector<qint32> m_sectionGroup;       // per section: its group
-    QVector<Entry> m_entries;             // file order
+    std::vector<Section> m_sections;
+    std::vector<qint32> m_sectionGroup;   // per section: its group
+    std::vector<Entry> m_entries;         // file order
     QVector<QByteArray> m_unquoted;       // values written in quotes, as read
+    // The first values read as text, by entry: the few that are read again
+    // and again, not a copy of a large file.
+    struct Text
+    {
+        qint32 entry = -1;
+        QString text;
+    };
+    static constexpr int MaxTexts = 16;
+    mutable QMutex m_textsLock;
+    mutable std::array<Text, MaxTexts> m_texts;
+    mutable int m_textCount = 0;
 };

@@ -1,8 +1,9 @@
 #include "platform/store/ZConfig.h"
 
+#include "platform/files/FileWatch.h"
+#include "platform/files/ZConfigFile.h"
 #include "platform/store/IniDocument.h"
 #include "platform/store/ZConfigCache.h"
-#include "platform/files/ZConfigFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -155,11 +156,15 @@ struct ZConfig::Private
     }
 
     // The stored value as UTF-8 bytes, valid while this store is unchanged;
-    // false when the group or key is missing.
-    bool lookup(const QString &group, const QString &key, QByteArrayView *value) const
+    // false when the group or key is missing. *entry is the document's entry
+    // it comes from, or -1 for a change not yet saved.
+    bool lookup(const QString &group, const QString &key, QByteArrayView *value,
+                int *entry = nullptr) const
     {
         const Utf8Name g(group);
         const Utf8Name k(key);
+        if (entry)
+            *entry = -1;
         if (!edits.isEmpty()) {
             if (const IniDocument::Edit *e = pendingEdit(g.view(), k.view())) {
                 if (e->remove)
@@ -168,7 +173,13 @@ struct ZConfig::Private
                 return true;
             }
         }
-        return document->find(g.view(), k.view(), value);
+        const int found = document->entryOf(g.view(), k.view());
+        if (found < 0)
+            return false;
+        *value = document->value(found);
+        if (entry)
+            *entry = found;
+        return true;
     }
 
     void record(const QString &group, const QString &key, bool remove, const QByteArray &value)
@@ -210,7 +221,8 @@ ZConfig::ZConfig(const QString &path, bool writable)
             d->document = ZConfigCache::load(instead).document;
     }
     // Saves put off read as made; a store that can write takes them over.
-    if (savesPutOff.load(std::memory_order_relaxed) && onApplicationThread()) {
+    if (savesPutOff.load(std::memory_order_relaxed) && onApplicationThread()
+        && !putOff().edits.isEmpty()) {
         const auto it = putOff().edits.constFind(path);
         if (it != putOff().edits.constEnd())
             d->edits = *it;
@@ -226,9 +238,10 @@ QString ZConfig::readEntry(const QString &group, const QString &key,
                            const QString &defaultValue) const
 {
     QByteArrayView value;
-    if (!d->lookup(group, key, &value))
+    int entry = -1;
+    if (!d->lookup(group, key, &value, &entry))
         return defaultValue;
-    return QString::fromUtf8(value);
+    return entry >= 0 ? d->document->text(entry) : QString::fromUtf8(value);
 }
 
 int ZConfig::readNumEntry(const QString &group, const QString &key, int defaultValue) const
@@ -341,6 +354,8 @@ bool ZConfig::flush()
         if (p.edits.isEmpty())
             p.since.start();
         merge(p.edits[d->path], d->edits);
+        // Reads see the edits from now on, as if the file had changed.
+        FileWatch::changed();
         scheduleRetry();
         return true;
     }
@@ -381,8 +396,8 @@ void ZConfig::savePutOffNow(bool last)
         store.d->lock = waitedOut ? Private::Lock::WithoutWhenTaken : Private::Lock::PutOffWhenTaken;
         store.flush();
         // Not written (the file could not be read): not tried again for ever.
-        if (waitedOut)
-            p.edits.remove(path);
+        if (waitedOut && p.edits.remove(path))
+            FileWatch::changed();
         store.d->edits.clear();
     }
     if (!p.edits.isEmpty())
@@ -406,6 +421,7 @@ void ZConfig::setFallback(const QString &path, const QString &fallbackPath)
     QMutexLocker lock(&fallback().mutex);
     fallback().path = fallbackPath.isEmpty() ? QString() : path;
     fallback().fallbackPath = fallbackPath;
+    FileWatch::changed();
 }
 
 void ZConfig::setSaveFailedHandler(std::function<void(const QString &path)> handler)

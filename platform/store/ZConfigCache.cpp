@@ -7,7 +7,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <cstring>
 
 namespace ZConfigCache {
 
@@ -19,20 +18,13 @@ constexpr int MaxEntries = 64;
 // Room for any file the store reads, with the index of lines of ordinary
 // length; the least recently used files make way for a large one.
 constexpr qsizetype MaxCachedCost = ZConfigFile::MaxFileSize + ZConfigFile::MaxFileSize / 2;
-// About what the parsed index keeps for a line.
-constexpr qsizetype IndexBytesPerLine = 32;
+// About what the parsed index keeps for an entry.
+constexpr qsizetype IndexBytesPerEntry = 32;
 
-// What a file costs to hold parsed: its bytes and the index of its lines.
-qsizetype costOf(const QByteArray &bytes)
+// What a file costs to hold parsed: its bytes and the index of its entries.
+qsizetype costOf(const IniDocument &document)
 {
-    qsizetype lines = 0;
-    const char *at = bytes.constData();
-    const char *const end = at + bytes.size();
-    while ((at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at))))) {
-        ++lines;
-        ++at;
-    }
-    return bytes.size() + lines * IndexBytesPerLine;
+    return document.bytes().size() + document.entryCount() * IndexBytesPerEntry;
 }
 
 struct Entry
@@ -149,22 +141,21 @@ Snapshot load(const QString &path)
     status = ZConfigFile::read(nativePath, &bytes, &readStamp);
     if (status != ZConfigFile::Status::Ok)
         return unusable(c, path, status);
-    // A file whose parse would hold more than the whole cache is refused once
-    // like an unreadable one (never overwritten), not parsed at every read.
-    const qsizetype cost = costOf(bytes);
-    if (cost > MaxCachedCost) {
+    // Same bytes under a new stamp (a touch, or a recent stamp being checked):
+    // the parsed copy is still right. A file whose parse would hold more than
+    // the whole cache is refused once like an unreadable one (never
+    // overwritten), not parsed at every read.
+    const QSharedPointer<const IniDocument> document = previous && previous->bytes() == bytes
+        ? previous
+        : IniDocument::parse(bytes, (MaxCachedCost - bytes.size()) / IndexBytesPerEntry);
+    if (!document) {
         remember(c, path, nativePath, readStamp, IniDocument::empty(), 0, true,
                  readStamp == now ? watchedSince : 0);
         return Snapshot{IniDocument::empty(), false};
     }
-
-    // Same bytes under a new stamp (a touch, or a recent stamp being checked):
-    // the parsed copy is still right.
-    const QSharedPointer<const IniDocument> document =
-        previous && previous->bytes() == bytes ? previous : IniDocument::parse(bytes);
     // The bytes read are those of the watched stamp only when the stamp still
     // matches; otherwise the next load looks again.
-    remember(c, path, nativePath, readStamp, document, cost, false,
+    remember(c, path, nativePath, readStamp, document, costOf(*document), false,
              readStamp == now ? watchedSince : 0);
     return Snapshot{document, true};
 }
@@ -174,7 +165,7 @@ void store(const QString &path, const ZConfigFile::Stamp &stamp,
 {
     Cache &c = cache();
     QMutexLocker lock(&c.mutex);
-    remember(c, path, QFile::encodeName(path), stamp, document, costOf(document->bytes()));
+    remember(c, path, QFile::encodeName(path), stamp, document, costOf(*document));
 }
 
 void clear()

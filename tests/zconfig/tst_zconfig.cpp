@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -158,6 +159,8 @@ private slots:
     void unreadableFileReadsFallbackAndSaveIsTold();
     void screenPutsOffSaveWhileLockIsTaken_data();
     void screenPutsOffSaveWhileLockIsTaken();
+    void recordedReadsTellChanges_data();
+    void recordedReadsTellChanges();
 };
 
 void TestZConfig::cleanup()
@@ -974,9 +977,11 @@ void TestZConfig::largeFileParsedOnce_data()
     // 6 MB of ordinary lines: parsed once, then taken on its stamp.
     QTest::newRow("ordinary lines") << QByteArray("Note = a line of notes of about sixty bytes, ok\n")
                                     << 130000 << true;
-    // 8 MB of two-byte lines: parsing it would hold over 100 MB. Refused once,
-    // like an unreadable file: it reads empty and is never written over.
-    QTest::newRow("index too large") << QByteArray("x\n") << 4000000 << false;
+    // 12 MB of three-byte entries: their index would hold over 100 MB. Refused
+    // once, like an unreadable file: it reads empty and is never written over.
+    QTest::newRow("index too large") << QByteArray("x=\n") << 4000000 << false;
+    // As many lines that are no entries: nothing to index, read like any file.
+    QTest::newRow("lines without entries") << QByteArray("x\n") << 4000000 << true;
 }
 
 // No file makes every read slow: a large one is parsed once, or refused once.
@@ -1331,6 +1336,78 @@ void TestZConfig::screenPutsOffSaveWhileLockIsTaken()
     writeFile(path, "[AM]\nIcons = 5\n");
     QCOMPARE(ZConfig(path, false).readNumEntry("AM", "Icons"), 5);
     QCOMPARE(ZConfig(path, false).readNumEntry("AM", "Top", -1), -1);
+}
+
+void TestZConfig::recordedReadsTellChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("unchanged");
+    QTest::newRow("nothing") << "nothing" << true;
+    QTest::newRow("another program rewrites the file") << "rewrite" << false;
+    QTest::newRow("another program touches the file") << "touch" << false;
+    QTest::newRow("a file read as missing appears") << "appear" << false;
+    QTest::newRow("a save of this process") << "save" << false;
+    QTest::newRow("a save put off while the lock is taken") << "put off" << false;
+    QTest::newRow("another phone root") << "root" << false;
+    QTest::newRow("a file in another folder changes") << "elsewhere" << true;
+    QTest::newRow("read where nothing is watched") << "unwatched" << false;
+}
+
+// Work that read only watched files is skipped while nothing it read can have
+// changed; any change to those files, or a read that could not be watched,
+// makes it read again.
+void TestZConfig::recordedReadsTellChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, unchanged);
+    Phone phone;
+    const QString path = phone.settingsPath();
+    const QString missing = phone.setupDir() + "/missing.cfg";
+    writeFile(path, "[AM]\nWall = a\n");
+    QVERIFY(QDir().mkpath(phone.setupDir() + "/../other"));
+    const QString other = phone.setupDir() + "/../other/x.cfg";
+    writeFile(other, "[AM]\n");
+    FileWatch::setEnabled(change != "unwatched");
+
+    FileWatch::Reads reads;
+    QVERIFY(!reads.unchanged());
+    {
+        const FileWatch::Reads::Recording recording(reads);
+        QCOMPARE(ZConfig(path, false).readEntry("AM", "Wall"), QString("a"));
+        QCOMPARE(ZConfig(missing, false).readEntry("AM", "Wall", "none"), QString("none"));
+    }
+    QCOMPARE(reads.unchanged(), change != "unwatched");
+
+    if (change == "rewrite") {
+        writeFile(path, "[AM]\nWall = b\n");
+    } else if (change == "touch") {
+        QVERIFY(::utimes(QFile::encodeName(path).constData(), nullptr) == 0);
+    } else if (change == "appear") {
+        writeFile(missing, "[AM]\nWall = c\n");
+    } else if (change == "save") {
+        ZConfig(path).writeEntry("AM", "Wall", "d");
+    } else if (change == "put off") {
+        const QString lockFile = phone.setupDir() + "/.lumora.lock";
+        writeFile(lockFile, "");
+        QVERIFY(QFile::setPermissions(lockFile, QFile::ReadOwner | QFile::WriteOwner));
+        const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const auto closeLock = qScopeGuard([fd] { ::close(fd); });
+        QCOMPARE(::flock(fd, LOCK_EX), 0);
+        // Reading the file again would not show the edit: only the store's own record does.
+        const QByteArray before = contents(path);
+        ZConfig::setSavesPutOff(true);
+        ZConfig(path).writeEntry("AM", "Wall", "e");
+        QCOMPARE(contents(path), before);
+        QCOMPARE(reads.unchanged(), unchanged);
+        ZConfig::savePutOff();
+        return;
+    } else if (change == "root") {
+        PhoneRoot::setRoot(phone.setupDir());
+    } else if (change == "elsewhere") {
+        writeFile(other, "[AM]\nWall = f\n");
+    }
+    QCOMPARE(reads.unchanged(), unchanged);
 }
 
 QTEST_GUILESS_MAIN(TestZConfig)
