@@ -5,6 +5,8 @@
 #   on the way to PROJECT_VERSION         0.2.0~git12.abc1234  (below 0.2.0)
 #   past that tag, version not raised yet 0.2.0+git3.abc1234   (above 0.2.0)
 # so each commit's package sorts above the one before and apt upgrades to it.
+# A release is tagged before the version is raised for the next one (or the
+# builds between would count from the start, then from the tag).
 # Without git (a source tarball) it is PROJECT_VERSION.
 
 set(LUMORA_VERSION ${PROJECT_VERSION})
