@@ -11,7 +11,7 @@
 namespace {
 
 const char Usage[] =
-    "Usage: lumora [--help | --version]\n"
+    "Usage: lumora [-h | --help | -v | --version]\n"
     "The Lumora idle screen. It takes no options: the phone's files are under\n"
     "$LUMORA_PHONE_ROOT (default /), and the languages, clock skins and pictures\n"
     "beside the program or in its installation's share folder.\n";
@@ -24,7 +24,7 @@ int main(int argc, char **argv)
         std::fputs(Usage, stdout);
         return 0;
     }
-    if (argc == 2 && qstrcmp(argv[1], "--version") == 0) {
+    if (argc == 2 && (qstrcmp(argv[1], "--version") == 0 || qstrcmp(argv[1], "-v") == 0)) {
         std::printf("lumora %s\n", qPrintable(Installation::version()));
         return 0;
     }

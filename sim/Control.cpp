@@ -434,7 +434,7 @@ QString usage()
 {
     return QStringLiteral(
         "usage: lumoractl [--root DIR] COMMAND [ARGS]\n"
-        "       lumoractl --help | --version\n"
+        "       lumoractl -h | --help | -v | --version\n"
         "\n"
         "Talks to the running lumora-sim: sends the phone's QCop messages and changes\n"
         "the simulated phone. DIR is the phone root (default: $LUMORA_PHONE_ROOT, or\n"

@@ -1,6 +1,7 @@
 // lumora-sim: the desktop on a simulated phone, in a window or headless.
 #include "app/ScreenX.h"
 #include "platform/phone/Clock.h"
+#include "platform/application/HeadlessStart.h"
 #include "platform/application/Installation.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/files/PictureFile.h"
@@ -116,6 +117,18 @@ int main(int argc, char **argv)
     if (given(argc, argv, "-v", "--version")) {
         std::printf("lumora-sim %s\n", qPrintable(Installation::version()));
         return 0;
+    }
+
+    if (HeadlessStart::displayMissing(argc, argv)) {
+        // A picture or a dump needs no screen; a window does.
+        if (!SimOptions::drawsOnly(argc, argv)) {
+            std::fputs("lumora-sim: no display (DISPLAY and WAYLAND_DISPLAY are unset) to open the "
+                       "window on. Run it in a desktop session, or under xvfb-run, or give "
+                       "--screenshot FILE or --dump to draw off-screen without a window.\n",
+                       stderr);
+            return 1;
+        }
+        HeadlessStart::drawOffscreen();
     }
 
     // Qt takes its own options (-platform ...) out of the arguments.

@@ -80,6 +80,17 @@ QString SimOptions::helpText()
     return text;
 }
 
+bool SimOptions::drawsOnly(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QLatin1String arg(argv[i]);
+        if (arg == QLatin1String("--dump") || arg == QLatin1String("--screenshot")
+            || arg.startsWith(QLatin1String("--screenshot=")))
+            return true;
+    }
+    return false;
+}
+
 bool SimOptions::parse(const QStringList &arguments, QString *error)
 {
     Parser p;

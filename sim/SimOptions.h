@@ -29,4 +29,7 @@ struct SimOptions
     bool parse(const QStringList &arguments, QString *error);
 
     static QString helpText();
+    // The run asks only for a picture or a dump (--screenshot, --dump), so it
+    // needs no window. Read before the application object exists.
+    static bool drawsOnly(int argc, char **argv);
 };

@@ -30,7 +30,7 @@ int main(int argc, char **argv)
         } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             std::fputs(Control::usage().toLocal8Bit().constData(), stdout);
             return 0;
-        } else if (arg == QLatin1String("--version")) {
+        } else if (arg == QLatin1String("-v") || arg == QLatin1String("--version")) {
             std::printf("lumoractl %s\n", qPrintable(Installation::version()));
             return 0;
         } else {

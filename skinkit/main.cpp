@@ -43,7 +43,7 @@ const char Usage[] =
     "  lumora-skin new DIR\n"
     "      Writes a starting skin into the new folder DIR: settings.cfg with\n"
     "      every key explained, and its pictures.\n"
-    "  lumora-skin --help | --version\n";
+    "  lumora-skin -h | --help | -v | --version\n";
 
 int usage()
 {
@@ -183,7 +183,7 @@ int main(int argc, char **argv)
         std::fputs(Usage, stdout);
         return 0;
     }
-    if (argc == 2 && qstrcmp(argv[1], "--version") == 0) {
+    if (argc == 2 && (qstrcmp(argv[1], "--version") == 0 || qstrcmp(argv[1], "-v") == 0)) {
         printLine(stdout, QStringLiteral("lumora-skin ") + Installation::version());
         return 0;
     }

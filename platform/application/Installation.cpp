@@ -25,9 +25,4 @@ QString dataFolder(const QString &entry)
     return dataFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/'), entry);
 }
 
-QString version()
-{
-    return QStringLiteral(LUMORA_VERSION);
-}
-
 } // namespace Installation

@@ -15,7 +15,9 @@ QString dataFolder(const QString &ownDir, const QString &entry);
 // The same with the running executable's folder as ownDir.
 QString dataFolder(const QString &entry);
 
-// The program's version, for --version.
+// The program's version, for --version. Defined in the build's generated
+// Version.cpp (lumora_version), linked by the programs alone: a new commit
+// rebuilds that file and relinks them, not every test.
 QString version();
 
 } // namespace Installation
