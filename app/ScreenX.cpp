@@ -207,14 +207,13 @@ void ScreenX::buildInterface()
     connect(&m_app, &ZApplication::sliderStatusChanged, this, &ScreenX::Slider);
     connect(&m_app, &ZApplication::askReturnToIdle, this, &ScreenX::Salir);
     connect(&m_app, &ZApplication::signalThemeChange, this, &ScreenX::Salir);
+    // Also right after the first frame (paintEvent): start-up does not wait for it.
     connect(&m_app, &ZApplication::signalThemeChange, this, &ScreenX::followTheme);
-    // Once the desktop is up: start-up does not wait for it.
-    QTimer::singleShot(0, this, &ScreenX::followTheme);
     connect(&m_app, &ZApplication::signalLanguageChange, this, &ScreenX::chLanguage);
 
     setContentWidget(w.scrollPanel);
     buildSoftKeys(false);
-    m_menuIconsPending = true;
+    m_afterFirstFrame = true;
 
     w.albumArtImage = createImage(QStringLiteral("albumArtImage"));
     for (int n = 0; n < 8; ++n)
@@ -648,9 +647,10 @@ void ScreenX::keyReleaseEvent(QKeyEvent *event)
 // moment to notice what other programs changed while the desktop was covered.
 void ScreenX::paintEvent(QPaintEvent *)
 {
-    if (m_menuIconsPending) {
-        m_menuIconsPending = false;
+    if (m_afterFirstFrame) {
+        m_afterFirstFrame = false;
         QTimer::singleShot(0, this, [this] {
+            followTheme();
             if (m_optionsMenu)
                 OptionsMenu(m_context).loadIcons(m_optionsMenu);
         });

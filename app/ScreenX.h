@@ -188,9 +188,9 @@ private:
     // Set when Bluetooth was switched on from here: the next repaint ends the
     // stack's helper process.
     int m_bluetoothStarted = 0;
-    // The options menu's icons are not on the first frame: they are decoded
-    // right after it.
-    bool m_menuIconsPending = false;
+    // The dialogs' look and the options menu's icons are not on the first
+    // frame: their pictures are decoded right after it.
+    bool m_afterFirstFrame = false;
     bool m_repaintCheckPending = false;
 };
 
