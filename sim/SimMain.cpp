@@ -201,7 +201,10 @@ int main(int argc, char **argv)
     QObject::connect(&phoneScreen, &PhoneScreen::line, [](const QString &text) { consoleLine(text); });
     phoneScreen.follow(phoneSide, phone, programs, keypad);
     HeldKeys heldKeys(desktop);
-    app.setKeyHook([&](QKeyEvent *event) {
+    app.setKeyHook([&](QWidget *receiver, QKeyEvent *event) {
+        // The simulator's own windows (a box of its panel) keep their keys.
+        if (!SimScreen::isPhoneWindow(receiver->window()))
+            return false;
         return heldKeys.handle(event) || phoneScreen.handleKey(event) || keypad.handle(event);
     });
 
@@ -211,7 +214,7 @@ int main(int argc, char **argv)
         QWidget *panel = options.panel ? new SimPanel(*phoneWindows, status) : nullptr;
         window = new SimWindow(desktop, *phoneWindows, panel, options.scale);
         consoleLine(QStringLiteral("Window: Ctrl + and Ctrl - zoom, Ctrl+S saves the phone's "
-                                   "screen as a numbered PNG in the current folder"));
+                                   "screen as a numbered PNG in the current folder, F12 shows the keys"));
     }
 
     int exitCode = 0;

@@ -293,7 +293,10 @@ QSpinBox *SimPanel::levelBox(const QString &name, const char *stateKey, int maxi
     box->setObjectName(name);
     box->setRange(0, maximum);
     box->setSingleStep(step);
-    box->setFocusPolicy(Qt::NoFocus);
+    // Typed into after a click: the value counts at Return or when the box
+    // lets the keyboard go, not at each digit.
+    box->setFocusPolicy(Qt::ClickFocus);
+    box->setKeyboardTracking(false);
     box->setToolTip(QStringLiteral("lumoractl state %1 N").arg(QLatin1String(stateKey)));
     connect(box, &QSpinBox::valueChanged, this, [this, stateKey](int value) {
         run({QStringLiteral("state"), QString::fromLatin1(stateKey), QString::number(value)});

@@ -72,7 +72,7 @@ bool ZApplication::notify(QObject *receiver, QEvent *event)
     const int code = PhoneKey::fromHost(host->key());
     const Qt::KeyboardModifiers modifiers = PhoneKey::modifiersFromHost(host->modifiers());
     if (code == host->key() && modifiers == host->modifiers()) {
-        if (hooked && m_keyHook(host)) {
+        if (hooked && m_keyHook(static_cast<QWidget *>(receiver), host)) {
             host->accept();
             return true;
         }
@@ -86,7 +86,7 @@ bool ZApplication::notify(QObject *receiver, QEvent *event)
                     quint16(host->count()), host->device());
     phone.setTimestamp(host->timestamp());
     bool handled;
-    if (hooked && m_keyHook(&phone)) {
+    if (hooked && m_keyHook(static_cast<QWidget *>(receiver), &phone)) {
         phone.accept();
         handled = true;
     } else if (ZKbMainWidget::dispatchSoftKey(receiver, &phone))

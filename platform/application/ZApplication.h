@@ -47,8 +47,9 @@ public:
     // Sees every key press and release, already in phone codes, before any
     // widget does; returning true takes the key away from the widgets. This is
     // where a phone's own keypad handling (a key lock, keys that are only
-    // broadcast) sits. An empty hook removes it.
-    using KeyHook = std::function<bool(QKeyEvent *event)>;
+    // broadcast) sits. The widget the key is for comes along: a window that
+    // is not the phone's keeps its keys. An empty hook removes it.
+    using KeyHook = std::function<bool(QWidget *receiver, QKeyEvent *event)>;
     void setKeyHook(KeyHook hook);
 
 signals:

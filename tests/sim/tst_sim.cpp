@@ -286,6 +286,8 @@ private slots:
     void helpListsOptionsAndKeys();
     void heldKeysAreTimedBySimulator_data();
     void heldKeysAreTimedBySimulator();
+    void heldKeysFollowThePhysicalKey_data();
+    void heldKeysFollowThePhysicalKey();
 
     void runEndsWithWhatWasAsked_data();
     void runEndsWithWhatWasAsked();
@@ -1449,7 +1451,7 @@ void TestSim::heldKeysAreTimedBySimulator()
     QVERIFY(QTest::qWaitForWindowActive(&target));
     HeldKeys held(&target);
     auto *app = static_cast<ZApplication *>(qApp);
-    app->setKeyHook([&held](QKeyEvent *event) { return held.handle(event); });
+    app->setKeyHook([&held](QWidget *, QKeyEvent *event) { return held.handle(event); });
     const quint32 scanCode = fromKeyboard ? 117 : 0; // the X server's code of PgDn
     const auto send = [&](QEvent::Type type, bool repeat) {
         QKeyEvent event(type, Qt::Key_PageDown, Qt::NoModifier, scanCode, 0, 0, QString(), repeat);
@@ -1491,6 +1493,72 @@ void TestSim::heldKeysAreTimedBySimulator()
                  && repeats <= HeldKeys::repeatsFor(heldAtMost + 2),
              qPrintable(QStringLiteral("%1 repeats in %2..%3 ms").arg(repeats).arg(heldAtLeast).arg(heldAtMost)));
     QCOMPARE(repeats + 1 > 5, holdMs >= 1000);
+}
+
+void TestSim::heldKeysFollowThePhysicalKey_data()
+{
+    // Keyboard events: "p" press, "r" release, then the character the key
+    // types, its scan code and the X server's timestamp; "lost" is the
+    // simulator losing the keyboard. What the phone gets: P/R and the key.
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("phone");
+    QTest::newRow("Shift+8 let go as 8 after Shift") << "p*/17@100 r8/17@180" << "P* R*";
+    QTest::newRow("quick second press of a key") << "p2/11@0 r2/11@40 p2/11@80 r2/11@120"
+                                                 << "P2 R2 P2 R2";
+    QTest::newRow("the X server's repeat pair") << "p2/11@0 r2/11@30 p2/11@30 r2/11@60" << "P2 R2";
+    QTest::newRow("two keys overlapping") << "p1/10@0 p2/11@20 r1/10@40 r2/11@60" << "P1 P2 R1 R2";
+    QTest::newRow("keyboard lost while held") << "p8/17@0 lost r8/17@900" << "P8 R8";
+    QTest::newRow("keyboard lost with two down") << "p1/10@0 p2/11@20 lost r1/10@40 r2/11@60"
+                                                  << "P1 P2 R2 R1";
+}
+
+// A key is one physical key from its press to its release, whatever it types
+// in between (Shift let go first) and however soon it is pressed again; the
+// keyboard's repeat pairs (a release and a press at the same moment) are not
+// presses; a key never stays down once the simulator lost the keyboard.
+void TestSim::heldKeysFollowThePhysicalKey()
+{
+    QFETCH(QString, events);
+    QFETCH(QString, phone);
+
+    struct Keys : QWidget
+    {
+        QStringList seen;
+        void keyPressEvent(QKeyEvent *e) override
+        {
+            seen << (e->isAutoRepeat() ? QStringLiteral("+") : QStringLiteral("P")) + QChar(e->key());
+        }
+        void keyReleaseEvent(QKeyEvent *e) override
+        {
+            seen << (e->isAutoRepeat() ? QStringLiteral("r") : QStringLiteral("R")) + QChar(e->key());
+        }
+    } target;
+    target.setFocusPolicy(Qt::StrongFocus);
+    target.show();
+    target.activateWindow();
+    target.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&target));
+    HeldKeys held(&target);
+    auto *app = static_cast<ZApplication *>(qApp);
+    app->setKeyHook([&held](QWidget *, QKeyEvent *event) { return held.handle(event); });
+    static const QRegularExpression event(QStringLiteral("^([pr])(.)/(\\d+)@(\\d+)$"));
+    for (const QString &step : events.split(QLatin1Char(' '))) {
+        if (step == QLatin1String("lost")) {
+            held.releaseAll();
+            continue;
+        }
+        const QRegularExpressionMatch m = event.match(step);
+        QVERIFY2(m.hasMatch(), qPrintable(step));
+        const QChar typed = m.captured(2).at(0);
+        QKeyEvent key(m.captured(1) == QLatin1String("p") ? QEvent::KeyPress : QEvent::KeyRelease,
+                      typed.unicode(), Qt::NoModifier, m.captured(3).toUInt(), 0, 0, QString(typed));
+        key.setTimestamp(m.captured(4).toULongLong());
+        QApplication::sendEvent(&target, &key);
+        QTest::qWait(5);
+    }
+    QTest::qWait(HeldKeys::PairMs * 3);
+    app->setKeyHook({});
+    QCOMPARE(target.seen.join(QLatin1Char(' ')), phone);
 }
 
 // What the simulator prints for a launch: the id and the registry's name.
@@ -1789,7 +1857,7 @@ struct KeypadOnWidget
     {
         PhoneRoot::setRoot(dir.path());
         static_cast<ZApplication *>(qApp)->setKeyHook(
-            [this](QKeyEvent *event) { return keypad.handle(event); });
+            [this](QWidget *, QKeyEvent *event) { return keypad.handle(event); });
         widget.show();
     }
     ~KeypadOnWidget()
@@ -1889,7 +1957,7 @@ void TestSim::automaticLockWaitsForUnlockCombination()
     PhoneKeypad keypad;
     connect(&keypad, &PhoneKeypad::line, [&](const QString &text) { lines << text; });
     auto *app = static_cast<ZApplication *>(qApp);
-    app->setKeyHook([&keypad](QKeyEvent *event) { return keypad.handle(event); });
+    app->setKeyHook([&keypad](QWidget *, QKeyEvent *event) { return keypad.handle(event); });
     SimulatedPhone phone;
     SetClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 5)));
     QString lockAfterTicks;
@@ -2101,7 +2169,7 @@ void TestSim::displayOffDarkensUntilKeyOrDisplayOn()
         ScreenX desktop(QStringLiteral(LUMORA_BINARY_DIR "/lumora-sim"), *app, phone, clock);
         PhoneScreen screen(&desktop);
         screen.follow(side, phone, programs, keypad);
-        app->setKeyHook([&](QKeyEvent *event) { return screen.handleKey(event) || keypad.handle(event); });
+        app->setKeyHook([&](QWidget *, QKeyEvent *event) { return screen.handleKey(event) || keypad.handle(event); });
         QVERIFY(QTest::qWaitForWindowActive(&desktop));
         const auto menuOpen = [&desktop] {
             bool open = false;
