@@ -32,7 +32,9 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -231,10 +233,7 @@ int main(int argc, char **argv)
         clockChanged();
     });
     HeldKeys heldKeys(desktop);
-    app.setKeyHook([&](QWidget *receiver, QKeyEvent *event) {
-        // The simulator's own windows (a box of its panel) keep their keys.
-        if (!SimScreen::isPhoneWindow(receiver->window()))
-            return false;
+    app.setKeyHook([&](QKeyEvent *event) {
         return heldKeys.handle(event) || phoneScreen.handleKey(event) || keypad.handle(event);
     });
 
@@ -266,6 +265,23 @@ int main(int argc, char **argv)
                                    "screen as a numbered PNG in the current folder, F12 shows the keys"));
     }
 
+    // The simulator's own windows keep the PC's keys: its help, and its main
+    // window while a box of the panel has the keyboard.
+    app.setForeignReceivers([&](const QObject *receiver) {
+        const QWidget *widget = nullptr;
+        if (receiver->isWidgetType()) {
+            widget = static_cast<const QWidget *>(receiver)->window();
+        } else if (auto *handle = qobject_cast<const QWindow *>(receiver)) {
+            for (const QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->windowHandle() == handle)
+                    widget = top;
+            }
+        }
+        if (!widget || SimScreen::isPhoneWindow(widget))
+            return false;
+        return widget != window || window->keyboardControl();
+    });
+
     int exitCode = 0;
     bool dumped = false;
     const auto dumpOnce = [&] {
@@ -278,6 +294,8 @@ int main(int argc, char **argv)
         for (const QString &line : std::as_const(lines))
             consoleLine(line);
     };
+    // Ctrl+C or a kill: the dump sees the screen as it is, popups open.
+    setBeforeQuitOnSignal(dumpOnce);
     if (window) {
         window->setOnClose(dumpOnce);
         window->show();
@@ -354,7 +372,9 @@ int main(int argc, char **argv)
         result = qMax(result, exitCode);
     }
     dumpOnce();
+    setBeforeQuitOnSignal({});
     desktop->removeEventFilter(&closeWatch);
+    app.setForeignReceivers({});
     delete window;
     delete desktopWidget;
     app.setKeyHook({});

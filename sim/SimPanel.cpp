@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSpinBox>
@@ -76,13 +77,20 @@ SimPanel::SimPanel(PhoneWindows &windows, PhoneStatusSource &status, QWidget *pa
         pressKey(m_heldKey, true, true);
     });
 
-    auto *layout = new QGridLayout(this);
+    // Two columns of about the same height: the events and the clock, the
+    // keys and the phone's state.
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(stateBox(), 0, 0);
-    layout->addWidget(eventsBox(), 1, 0);
-    layout->addWidget(keysBox(), 0, 1, 2, 1);
-    layout->addWidget(clockBox(), 2, 0, 1, 2);
-    layout->setRowStretch(1, 1);
+    auto *left = new QVBoxLayout;
+    left->addWidget(eventsBox());
+    left->addWidget(clockBox());
+    left->addStretch(1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(keysBox());
+    right->addWidget(stateBox());
+    right->addStretch(1);
+    layout->addLayout(left, 3);
+    layout->addLayout(right, 2);
     showState();
 }
 

@@ -138,6 +138,8 @@ QWidget *SimWindow::logPane()
     m_log->setFocusPolicy(Qt::NoFocus);
     m_log->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_log->setMaximumBlockCount(Console::MaxKept);
+    // What room the window has left: it never makes the window taller.
+    m_log->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     m_log->setMinimumHeight(60);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m_log->setFont(mono);
@@ -177,18 +179,19 @@ int SimWindow::largestScale() const
         return 1;
     const QSize frame = isVisible() ? frameGeometry().size() - size() : FrameGuess;
     const QSize room = screen->availableGeometry().size() - frame;
-    // What the window needs at each scale: the panel beside the screen.
-    const QSize besides = layout()->minimumSize() - m_view->minimumSizeHint();
-    const QSize phone = m_view->phoneSize();
+    // What the window asks for at each scale: the screen and the panel beside it.
+    const int kept = m_view->preferredScale();
     int fits = 1;
-    while (fits < SimOptions::MaxScale) {
-        const QSize need(phone.width() * (fits + 1) + besides.width(),
-                         qMax(phone.height() * (fits + 1) + 2 * layout()->contentsMargins().top(),
-                              layout()->minimumSize().height()));
+    for (int scale = 2; scale <= SimOptions::MaxScale; ++scale) {
+        m_view->setPreferredScale(scale);
+        layout()->invalidate();
+        const QSize need = layout()->sizeHint();
         if (need.width() > room.width() || need.height() > room.height())
             break;
-        ++fits;
+        fits = scale;
     }
+    m_view->setPreferredScale(kept);
+    layout()->invalidate();
     return fits;
 }
 
@@ -363,6 +366,10 @@ QStringList SimWindow::dump() const
                      + (button->isEnabled() ? QString() : QStringLiteral(" (off limits)"));
         } else if (auto *box = qobject_cast<const QSpinBox *>(w)) {
             e.text = QString::number(box->value());
+        } else if (w == m_log) {
+            e.text = m_log->toPlainText();
+        } else if (auto *line = qobject_cast<const QLineEdit *>(w)) {
+            e.text = line->text();
         } else if (auto *edit = qobject_cast<const QDateTimeEdit *>(w)) {
             e.text = edit->dateTime().toString(Qt::ISODate);
         }

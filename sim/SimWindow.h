@@ -42,6 +42,8 @@ public:
     void savePicture();
     // The largest scale at which the window fits the PC's screen.
     int largestScale() const;
+    // The panel's control that has the keyboard, if one has.
+    QWidget *keyboardControl() const;
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
@@ -50,8 +52,6 @@ protected:
 
 private:
     bool windowKey(QKeyEvent *event);
-    // The panel's control that has the keyboard, if one has.
-    QWidget *keyboardControl() const;
     QWidget *controls();
     QWidget *logPane();
     void setScale(int scale);

@@ -65,6 +65,9 @@ bool ZApplication::notify(QObject *receiver, QEvent *event)
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return QApplication::notify(receiver, event);
 
+    if (m_isForeign && m_isForeign(receiver))
+        return QApplication::notify(receiver, event);
+
     auto *host = static_cast<QKeyEvent *>(event);
     // A key from the window system reaches the window first and then the
     // widget: the hook sees it once, at the widget.
@@ -72,7 +75,7 @@ bool ZApplication::notify(QObject *receiver, QEvent *event)
     const int code = PhoneKey::fromHost(host->key());
     const Qt::KeyboardModifiers modifiers = PhoneKey::modifiersFromHost(host->modifiers());
     if (code == host->key() && modifiers == host->modifiers()) {
-        if (hooked && m_keyHook(static_cast<QWidget *>(receiver), host)) {
+        if (hooked && m_keyHook(host)) {
             host->accept();
             return true;
         }
@@ -86,7 +89,7 @@ bool ZApplication::notify(QObject *receiver, QEvent *event)
                     quint16(host->count()), host->device());
     phone.setTimestamp(host->timestamp());
     bool handled;
-    if (hooked && m_keyHook(static_cast<QWidget *>(receiver), &phone)) {
+    if (hooked && m_keyHook(&phone)) {
         phone.accept();
         handled = true;
     } else if (ZKbMainWidget::dispatchSoftKey(receiver, &phone))
@@ -100,6 +103,11 @@ bool ZApplication::notify(QObject *receiver, QEvent *event)
 void ZApplication::setKeyHook(KeyHook hook)
 {
     m_keyHook = std::move(hook);
+}
+
+void ZApplication::setForeignReceivers(ReceiverTest isForeign)
+{
+    m_isForeign = std::move(isForeign);
 }
 
 void ZApplication::channelMessage(const QByteArray &message, const QByteArray &data)

@@ -47,10 +47,15 @@ public:
     // Sees every key press and release, already in phone codes, before any
     // widget does; returning true takes the key away from the widgets. This is
     // where a phone's own keypad handling (a key lock, keys that are only
-    // broadcast) sits. The widget the key is for comes along: a window that
-    // is not the phone's keeps its keys. An empty hook removes it.
-    using KeyHook = std::function<bool(QWidget *receiver, QKeyEvent *event)>;
+    // broadcast) sits. An empty hook removes it.
+    using KeyHook = std::function<bool(QKeyEvent *event)>;
     void setKeyHook(KeyHook hook);
+
+    // Receivers (widgets, windows) that are not the phone's, such as a
+    // simulator's own controls, get the PC's keys as they are: no phone
+    // codes, no hook. Empty: every receiver is the phone's.
+    using ReceiverTest = std::function<bool(const QObject *receiver)>;
+    void setForeignReceivers(ReceiverTest isForeign);
 
 signals:
     void sliderStatusChanged(int status);
@@ -66,4 +71,5 @@ private:
     QString m_channelName;
     QCopChannel *m_channel = nullptr;
     KeyHook m_keyHook;
+    ReceiverTest m_isForeign;
 };

@@ -1479,7 +1479,7 @@ void TestSim::heldKeysAreTimedBySimulator()
     QVERIFY(QTest::qWaitForWindowActive(&target));
     HeldKeys held(&target);
     auto *app = static_cast<ZApplication *>(qApp);
-    app->setKeyHook([&held](QWidget *, QKeyEvent *event) { return held.handle(event); });
+    app->setKeyHook([&held](QKeyEvent *event) { return held.handle(event); });
     const quint32 scanCode = fromKeyboard ? 117 : 0; // the X server's code of PgDn
     const auto send = [&](QEvent::Type type, bool repeat) {
         QKeyEvent event(type, Qt::Key_PageDown, Qt::NoModifier, scanCode, 0, 0, QString(), repeat);
@@ -1568,7 +1568,7 @@ void TestSim::heldKeysFollowThePhysicalKey()
     QVERIFY(QTest::qWaitForWindowActive(&target));
     HeldKeys held(&target);
     auto *app = static_cast<ZApplication *>(qApp);
-    app->setKeyHook([&held](QWidget *, QKeyEvent *event) { return held.handle(event); });
+    app->setKeyHook([&held](QKeyEvent *event) { return held.handle(event); });
     static const QRegularExpression event(QStringLiteral("^([pr])(.)/(\\d+)@(\\d+)$"));
     for (const QString &step : events.split(QLatin1Char(' '))) {
         if (step == QLatin1String("lost")) {
@@ -1885,7 +1885,7 @@ struct KeypadOnWidget
     {
         PhoneRoot::setRoot(dir.path());
         static_cast<ZApplication *>(qApp)->setKeyHook(
-            [this](QWidget *, QKeyEvent *event) { return keypad.handle(event); });
+            [this](QKeyEvent *event) { return keypad.handle(event); });
         widget.show();
     }
     ~KeypadOnWidget()
@@ -1985,7 +1985,7 @@ void TestSim::automaticLockWaitsForUnlockCombination()
     PhoneKeypad keypad;
     connect(&keypad, &PhoneKeypad::line, [&](const QString &text) { lines << text; });
     auto *app = static_cast<ZApplication *>(qApp);
-    app->setKeyHook([&keypad](QWidget *, QKeyEvent *event) { return keypad.handle(event); });
+    app->setKeyHook([&keypad](QKeyEvent *event) { return keypad.handle(event); });
     SimulatedPhone phone;
     SetClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 5)));
     QString lockAfterTicks;
@@ -2224,8 +2224,6 @@ void TestSim::phoneEventsShowOnThePhone_data()
     QTest::addColumn<QStringList>("steps");
     // At the end: "NAME=TEXT" of a shown phone window or desktop element,
     // "window NAME" shown, "!window NAME" not shown, "!out TEXT" never printed.
-    // (Headless, the desktop's own notice waits for the keyboard's focus: the
-    // window test sees it.)
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QString>("inCall");
 
@@ -2369,7 +2367,7 @@ void TestSim::displayOffDarkensUntilKeyOrDisplayOn()
         ScreenX desktop(QStringLiteral(LUMORA_BINARY_DIR "/lumora-sim"), *app, phone, clock);
         PhoneScreen screen(&desktop);
         screen.follow(side, phone, programs, keypad);
-        app->setKeyHook([&](QWidget *, QKeyEvent *event) { return screen.handleKey(event) || keypad.handle(event); });
+        app->setKeyHook([&](QKeyEvent *event) { return screen.handleKey(event) || keypad.handle(event); });
         QVERIFY(QTest::qWaitForWindowActive(&desktop));
         const auto menuOpen = [&desktop] {
             bool open = false;
