@@ -3,7 +3,6 @@
 #include "platform/bus/PhoneDataStream.h"
 #include "platform/bus/QCopChannel.h"
 #include "sim/Control.h"
-#include "sim/MessageText.h"
 
 PhoneEvents::PhoneEvents(QObject *parent)
     : QObject(parent)
@@ -14,8 +13,9 @@ PhoneEvents::PhoneEvents(QObject *parent)
 
 void PhoneEvents::received(const QByteArray &message, const QByteArray &data)
 {
-    emit line(QString::fromUtf8(Control::SimulatorChannel) + QStringLiteral(" <- ")
-              + MessageText::describe(message, data));
+    const QString heard = QString::fromUtf8(Control::SimulatorChannel) + QStringLiteral(" <- ")
+                          + QString::fromUtf8(message);
+    const auto quoted = [](const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); };
     PayloadReader in(data);
     const auto bad = [&] {
         emit line(QStringLiteral("phone: %1 with arguments it cannot read, ignored")
@@ -26,27 +26,35 @@ void PhoneEvents::received(const QByteArray &message, const QByteArray &data)
         const qint32 ringMs = in.readInt32();
         if (!in.ok())
             return bad();
+        emit line(heard + QLatin1Char(' ') + quoted(number) + QStringLiteral(", ") + QString::number(ringMs));
         emit incomingCall(number, ringMs);
     } else if (message == Control::TextMessageMessage) {
         const QString sender = in.readString();
         const QString text = in.readString();
         if (!in.ok())
             return bad();
+        emit line(heard + QLatin1Char(' ') + quoted(sender) + QStringLiteral(", ") + quoted(text));
         emit textMessage(sender, text);
     } else if (message == Control::SetClockMessage) {
-        const QDateTime moment = QDateTime::fromString(in.readString(), Control::ClockFormat);
+        const QString text = in.readString();
+        const QDateTime moment = QDateTime::fromString(text, Control::ClockFormat);
         if (!in.ok() || !moment.isValid())
             return bad();
+        emit line(heard + QLatin1Char(' ') + quoted(text));
         emit clockSet(moment);
     } else if (message == Control::ClockSpeedMessage) {
         const qint32 speed = in.readInt32();
         if (!in.ok() || speed < 0)
             return bad();
+        emit line(heard + QLatin1Char(' ') + QString::number(speed));
         emit clockSpeed(speed);
     } else if (message == Control::PressKeyMessage) {
         const qint32 key = in.readInt32();
         if (!in.ok())
             return bad();
+        emit line(heard + QStringLiteral(" 0x") + QString::number(key, 16));
         emit keyPressed(key);
+    } else {
+        emit line(heard + QStringLiteral(": not a message of the simulated phone"));
     }
 }

@@ -108,6 +108,7 @@ QWidget *SimPanel::stateBox()
         {QStringLiteral("signal"), QStringLiteral("Signal")},
         {QStringLiteral("battery"), QStringLiteral("Battery")},
         {QStringLiteral("bluetooth"), QStringLiteral("Bluetooth")},
+        {QStringLiteral("flash"), QStringLiteral("Flash")},
         {QStringLiteral("theme"), QStringLiteral("Theme")},
         {QStringLiteral("language"), QStringLiteral("Language")},
         {QStringLiteral("time"), QStringLiteral("Time")},
@@ -449,6 +450,7 @@ void SimPanel::showState()
     m_values.value(QStringLiteral("battery"))
         ->setText(QStringLiteral("%1 %%2").arg(status.battery).arg(status.charging ? QStringLiteral(", charging") : QString()));
     m_values.value(QStringLiteral("bluetooth"))->setText(onOff(status.bluetooth));
+    m_values.value(QStringLiteral("flash"))->setText(onOff(status.flash));
     m_values.value(QStringLiteral("theme"))->setText(QFileInfo(Settings::currentSkin()).fileName());
     {
         const ZConfig system(PhoneRoot::path(PhonePath::System), false);
