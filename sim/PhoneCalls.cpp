@@ -43,9 +43,7 @@ void PhoneCalls::incomingCall(const QString &number, int ringMs)
     if (m_stage != Stage::None) {
         // A second call while one is under way is not taken: it is missed.
         emit line(QStringLiteral("phone: %1 calls while the line is busy").arg(caller));
-        QString output;
-        QTextStream out(&output);
-        Control::run({QStringLiteral("missed-call")}, out, out);
+        noteMissedCall();
         return;
     }
     m_number = number;
@@ -97,6 +95,12 @@ void PhoneCalls::missed()
     const QString caller = PhoneBook::caller(m_number);
     setStage(Stage::None);
     emit line(QStringLiteral("phone: the call of %1 is missed").arg(caller));
+    noteMissedCall();
+}
+
+// The notice the desktop shows, sent as lumoractl's missed-call sends it.
+void PhoneCalls::noteMissedCall()
+{
     QString output;
     QTextStream out(&output);
     Control::run({QStringLiteral("missed-call")}, out, out);

@@ -41,6 +41,7 @@ private:
     void answer();
     void end(const QString &how);
     void missed();
+    void noteMissedCall();
     void setStage(Stage stage);
 
     Stage m_stage = Stage::None;

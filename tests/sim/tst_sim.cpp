@@ -310,6 +310,8 @@ private slots:
     void phoneShowsItsResults_data();
     void phoneShowsItsResults();
     void displayOffDarkensUntilKeyOrDisplayOn();
+    void phoneBoxesWearTheTheme_data();
+    void phoneBoxesWearTheTheme();
     void phoneEventsShowOnThePhone_data();
     void phoneEventsShowOnThePhone();
     void screenshotWaitsForTheSlide();
@@ -2215,6 +2217,69 @@ bool allBlack(const QImage &image)
 }
 
 } // namespace
+
+void TestSim::phoneBoxesWearTheTheme_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("window");
+    // A point of the window on its box, in the window's coordinates.
+    QTest::addColumn<QPoint>("onBox");
+    QTest::newRow("call screen") << "5,5,5,F1" << "callScreen" << QPoint(30, 60);
+    QTest::newRow("starting notice") << "F7" << "launchNotice" << QPoint(4, 4);
+    QTest::newRow("keylock prompt") << "F9,Return,5" << "unlockPrompt" << QPoint(4, 4);
+}
+
+// The phone's own boxes and call screen take the theme's colours, as the
+// desktop's popups do, in each theme; every text on them reads (4.5:1 or
+// more, measured from the drawn pixels).
+void TestSim::phoneBoxesWearTheTheme()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, window);
+    QFETCH(QPoint, onBox);
+
+    QList<QRgb> fills;
+    for (const bool sunset : {false, true}) {
+        QTemporaryDir dir;
+        QVERIFY(makePhone(dir));
+        const QString root = dir.path() + QStringLiteral("/phone");
+        if (sunset) {
+            PhoneRoot::setRoot(root);
+            const QString theme = SimulatedPhone::switchTheme();
+            PhoneRoot::setRoot(QString());
+            QVERIFY(theme.endsWith(QLatin1String("Sunset")));
+        }
+        const QString picture = dir.path() + QStringLiteral("/screen.png");
+        const Run run = runProgram(Simulator, {QStringLiteral("--root"), root, QStringLiteral("--keys"), keys,
+                                               QStringLiteral("--screenshot"), picture, QStringLiteral("--dump")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QImage image(picture);
+        QRect place;
+        int texts = 0;
+        for (const QString &line : run.out.split(QLatin1Char('\n'))) {
+            const QJsonObject e = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (e.value(QStringLiteral("window")).toString() != QLatin1String("PhoneOverlay")
+                || !e.value(QStringLiteral("visible")).toBool())
+                continue;
+            const QRect box(e.value(QStringLiteral("x")).toInt(), e.value(QStringLiteral("y")).toInt() + 20,
+                            e.value(QStringLiteral("w")).toInt(), e.value(QStringLiteral("h")).toInt());
+            if (e.value(QStringLiteral("name")).toString() == window)
+                place = box;
+            if (e.value(QStringLiteral("text")).toString().isEmpty())
+                continue;
+            ++texts;
+            const double contrast = textContrast(image, box);
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 in %2: %3:1")
+                                                     .arg(e.value(QStringLiteral("name")).toString(),
+                                                          sunset ? QStringLiteral("Sunset") : QStringLiteral("Ocean"))
+                                                     .arg(contrast)));
+        }
+        QVERIFY2(!place.isEmpty() && texts > 0, qPrintable(run.out.right(2000)));
+        fills << (image.pixel(place.topLeft() + onBox) & 0xffffff);
+    }
+    // Ocean's box is not Sunset's.
+    QVERIFY2(fills.at(0) != fills.at(1), qPrintable(QString::number(fills.at(0), 16)));
+}
 
 void TestSim::phoneEventsShowOnThePhone_data()
 {
