@@ -1,6 +1,8 @@
 #include "sim/Control.h"
 
 #include "platform/bus/PhoneDataStream.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/FolderEntries.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/files/ZConfigFile.h"
 #include "platform/bus/QCopChannel.h"
@@ -41,6 +43,7 @@ const QByteArray LauncherChannel = "/AM/Launcher";
 constexpr int MissedCallKind = 0;
 constexpr int MessageKind = 3;
 
+const QString MusicFolder = QStringLiteral("/mmc/mmca1/Music/");
 const QString MmcPhone = QStringLiteral("/mmc/mmca1/");
 const QString MmcRockbox = QStringLiteral("/MMC/");
 const QString StoragePhone = QStringLiteral("/ezxlocal/download/mystuff/");
@@ -330,7 +333,7 @@ const QList<const char *> &stateKeys()
     static const QList<const char *> keys = {S::Slider,   S::KeypadLock, S::InCall,
                                              S::Airplane, S::AlertStyle, S::Imei,
                                              S::Baseband, S::ThemeWallpaper, S::Flash,
-                                             S::Signal,   S::Battery, S::MemFree,
+                                             S::Signal,   S::Battery, S::Charging, S::MemFree,
                                              S::CpuSpeed};
     return keys;
 }
@@ -366,6 +369,135 @@ int cmdState(Context &c)
         known << QString::fromLatin1(key);
     return c.usageError(QStringLiteral("unknown state key \"%1\" (known: %2)")
                             .arg(c.args.at(1), known.join(QLatin1String(", "))));
+}
+
+
+bool onOff(Context &c, bool *on)
+{
+    const QString value = c.args.value(1);
+    if (c.args.size() != 2 || (value != QLatin1String("on") && value != QLatin1String("off")))
+        return false;
+    *on = value == QLatin1String("on");
+    return true;
+}
+
+// A state of the phone shown in its header, switched on or off.
+int cmdSwitch(Context &c, const char *key)
+{
+    bool on = false;
+    if (!onOff(c, &on))
+        return c.usageError(c.args.first() + QStringLiteral(" on|off"));
+    SimulatedPhone::setState(key, on ? QStringLiteral("1") : QStringLiteral("0"));
+    c.out << key << " = " << SimulatedPhone::state(key) << '\n';
+    return 0;
+}
+
+// The phone's Bluetooth is on while its marker file is there.
+int cmdBluetooth(Context &c)
+{
+    bool on = false;
+    if (!onOff(c, &on))
+        return c.usageError(QStringLiteral("bluetooth on|off"));
+    const QString file = PhoneRoot::path(PhonePath::BluetoothMarker);
+    if (on) {
+        QDir().mkpath(PhoneRoot::path(QStringLiteral("/tmp")));
+        if (!ZConfigFile::writePhoneFile(PhonePath::BluetoothMarker, QByteArray(), false)) {
+            c.err << "lumoractl: cannot write " << file << '\n';
+            return 1;
+        }
+        c.out << "wrote " << file << " (Bluetooth on)\n";
+        return 0;
+    }
+    QFile::remove(PhoneRoot::entryPath(PhonePath::BluetoothMarker));
+    c.out << "removed " << file << " (Bluetooth off)\n";
+    return 0;
+}
+
+int cmdIncomingCall(Context &c)
+{
+    std::optional<qint32> seconds = 20;
+    if (c.args.size() == 3)
+        seconds = number(c.args.at(2));
+    if (c.args.size() < 2 || c.args.size() > 3 || c.args.at(1).isEmpty() || !seconds || *seconds < 0
+        || *seconds > 3600)
+        return c.usageError(QStringLiteral("incoming-call NUMBER [SECONDS]"));
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    PhoneData::writeString(out, c.args.at(1));
+    PhoneData::writeInt32(out, *seconds * 1000);
+    return sendMessage(c, SimulatorChannel, IncomingCallMessage, payload);
+}
+
+int cmdTextMessage(Context &c)
+{
+    if (c.args.size() != 3 || c.args.at(1).isEmpty())
+        return c.usageError(QStringLiteral("message NUMBER TEXT"));
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    PhoneData::writeString(out, c.args.at(1));
+    PhoneData::writeString(out, c.args.at(2));
+    return sendMessage(c, SimulatorChannel, TextMessageMessage, payload);
+}
+
+int cmdClock(Context &c)
+{
+    const QDateTime moment = QDateTime::fromString(c.args.value(1), ClockFormat);
+    if (c.args.size() != 2 || !moment.isValid())
+        return c.usageError(QStringLiteral("clock \"YYYY-MM-DD HH:MM:SS\""));
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    PhoneData::writeString(out, moment.toString(ClockFormat));
+    return sendMessage(c, SimulatorChannel, SetClockMessage, payload);
+}
+
+int cmdClockSpeed(Context &c)
+{
+    const std::optional<qint32> speed = number(c.args.value(1));
+    if (c.args.size() != 2 || !speed || *speed < 0 || *speed > 3600)
+        return c.usageError(QStringLiteral("clock-speed N (1: the host's pace, 60: an hour a minute, 0: still)"));
+    return sendMessage(c, SimulatorChannel, ClockSpeedMessage, ints({*speed}));
+}
+
+int cmdPress(Context &c)
+{
+    if (c.args.size() != 2)
+        return c.usageError(QStringLiteral("press NAME|CODE"));
+    const std::optional<KeyNames::Key> key = KeyNames::resolve(c.args.at(1));
+    if (!key)
+        return c.usageError(QStringLiteral("unknown key \"%1\"").arg(c.args.at(1)));
+    return sendMessage(c, SimulatorChannel, PressKeyMessage, ints({key->phoneCode}));
+}
+
+// What the phone's theme program does when a person picks the next theme.
+int cmdNextTheme(Context &c)
+{
+    if (c.args.size() != 1)
+        return c.usageError(QStringLiteral("next-theme takes no arguments"));
+    QString error;
+    const QString theme = SimulatedPhone::switchTheme(&error);
+    if (theme.isEmpty()) {
+        c.err << "lumoractl: no theme change: " << error << '\n';
+        return 1;
+    }
+    c.out << "theme " << theme << '\n';
+    return sendMessage(c, DesktopChannel, "signalThemeChange()", {});
+}
+
+// The track after the one Rockbox plays now, round the memory card.
+int cmdNextTrack(Context &c)
+{
+    if (c.args.size() != 1)
+        return c.usageError(QStringLiteral("next-track takes no arguments"));
+    const QStringList all = tracks();
+    if (all.isEmpty()) {
+        c.err << "lumoractl: no .mp3 files in the folders of " << MusicFolder << '\n';
+        return 1;
+    }
+    const QString playing =
+        phonePathOf(QString::fromUtf8(BoundedRead::head(PhoneRoot::path(PhonePath::RockboxState), 4096)).trimmed());
+    const qsizetype at = all.indexOf(playing);
+    c.args = {QStringLiteral("track"), all.at((at + 1) % all.size())};
+    return cmdTrack(c);
 }
 
 int cmdHelp(Context &c)
@@ -421,6 +553,20 @@ std::optional<QByteArray> encodeArguments(const QStringList &arguments, QString 
     return bytes;
 }
 
+QStringList tracks()
+{
+    QStringList paths;
+    const FolderEntries music = FolderEntries::of(PhoneRoot::path(MusicFolder));
+    for (const QString &album : music.folders) {
+        const QString folder = MusicFolder + album + QLatin1Char('/');
+        for (const QString &file : FolderEntries::of(PhoneRoot::path(folder)).files) {
+            if (file.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
+                paths << folder + file;
+        }
+    }
+    return paths;
+}
+
 QString rockboxPath(const QString &phonePath)
 {
     if (phonePath.startsWith(MmcPhone))
@@ -460,6 +606,22 @@ QString usage()
         "  theme-change                    signalThemeChange()\n"
         "  language LANG                   LanguageType = LANG, signalLanguageChange()\n"
         "  return-to-idle [REASON]         askReturnToIdle(int)\n"
+        "  press NAME|CODE                 the phone's key pressed and let go, as the\n"
+        "                                  panel's key buttons do\n"
+        "  incoming-call NUMBER [SECONDS]  a call rings (20 s unless SECONDS): the call\n"
+        "                                  key answers, the red key refuses, unanswered\n"
+        "                                  it is a missed call; the phone book names it\n"
+        "  message NUMBER TEXT             a text message: the phone shows it, then the\n"
+        "                                  desktop's new-message notice\n"
+        "  clock \"YYYY-MM-DD HH:MM:SS\"     sets the phone's clock\n"
+        "  clock-speed N                   runs it N times the host's pace (60: an hour\n"
+        "                                  a minute; 1 again; 0 stands still)\n"
+        "  charging on|off                 the charger in or out (a bolt on the battery)\n"
+        "  airplane on|off                 airplane mode (state Airplane 1|0)\n"
+        "  in-call on|off                  the phone in a call (state InCall 1|0)\n"
+        "  bluetooth on|off                Bluetooth (the phone's /tmp/BT.on)\n"
+        "  next-theme                      the phone's next theme, signalThemeChange()\n"
+        "  next-track                      the memory card's next track, as track PATH\n"
         "  state                           prints the simulated phone's state\n"
         "  state KEY VALUE                 changes it, e.g. state InCall 1;\n"
         "                                  MemFree KB and CpuSpeed MHZ fix what the\n"
@@ -499,6 +661,17 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         {QStringLiteral("language"), cmdLanguage},
         {QStringLiteral("return-to-idle"), cmdReturnToIdle},
         {QStringLiteral("state"), cmdState},
+        {QStringLiteral("incoming-call"), cmdIncomingCall},
+        {QStringLiteral("message"), cmdTextMessage},
+        {QStringLiteral("clock"), cmdClock},
+        {QStringLiteral("clock-speed"), cmdClockSpeed},
+        {QStringLiteral("charging"), [](Context &c) { return cmdSwitch(c, SimulatedPhone::State::Charging); }},
+        {QStringLiteral("airplane"), [](Context &c) { return cmdSwitch(c, SimulatedPhone::State::Airplane); }},
+        {QStringLiteral("in-call"), [](Context &c) { return cmdSwitch(c, SimulatedPhone::State::InCall); }},
+        {QStringLiteral("bluetooth"), cmdBluetooth},
+        {QStringLiteral("press"), cmdPress},
+        {QStringLiteral("next-theme"), cmdNextTheme},
+        {QStringLiteral("next-track"), cmdNextTrack},
         {QStringLiteral("help"), cmdHelp},
     };
     for (const auto &command : commands) {

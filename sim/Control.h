@@ -20,6 +20,19 @@ inline const QByteArray TerminateMessage = QByteArrayLiteral("terminate()");
 // Where a running Rockbox listens.
 inline const QByteArray RockboxChannel = QByteArrayLiteral("EZX/Application/rockboxui.portrait");
 
+// The simulated phone's own channel (the simulator listens there): what
+// happens to the phone itself rather than a message of its platform.
+inline const QByteArray SimulatorChannel = QByteArrayLiteral("/simulator/phone");
+inline const QByteArray IncomingCallMessage = QByteArrayLiteral("incomingCall(QString,int)");
+inline const QByteArray TextMessageMessage = QByteArrayLiteral("textMessage(QString,QString)");
+inline const QByteArray SetClockMessage = QByteArrayLiteral("setClock(QString)");
+inline const QByteArray ClockSpeedMessage = QByteArrayLiteral("clockSpeed(int)");
+inline const QByteArray PressKeyMessage = QByteArrayLiteral("pressKey(int)");
+inline const QString ClockFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// The phone paths of the tracks on the memory card, one folder deep, in order.
+QStringList tracks();
+
 // "int:N", "str:TEXT", "cstr:TEXT", "uuid:U", "hex:BYTES" in the phone's formats.
 std::optional<QByteArray> encodeArguments(const QStringList &arguments, QString *error);
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
 
 HeldKeys::HeldKeys(QWidget *fallback, QObject *parent)
     : QObject(parent)
@@ -14,6 +15,15 @@ HeldKeys::HeldKeys(QWidget *fallback, QObject *parent)
     connect(&m_repeat, &QTimer::timeout, this, &HeldKeys::repeat);
     m_releasing.setSingleShot(true);
     connect(&m_releasing, &QTimer::timeout, this, &HeldKeys::release);
+    // The keyboard went to another program: no release will come here.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+        if (!window)
+            releaseAll();
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            releaseAll();
+    });
 }
 
 int HeldKeys::repeatsFor(qint64 heldMs)
@@ -25,33 +35,39 @@ int HeldKeys::repeatsFor(qint64 heldMs)
 
 bool HeldKeys::handle(QKeyEvent *event)
 {
-    if (event->nativeScanCode() == 0)
+    const quint32 scan = event->nativeScanCode();
+    if (scan == 0)
         return false;
     if (event->isAutoRepeat())
         return true;
-    const int key = event->key();
     if (event->type() == QEvent::KeyPress) {
-        if (m_releasing.isActive() && key == m_key) {
-            m_releasing.stop();
-            return true;
-        }
-        if (m_releasing.isActive())
+        if (m_releasing.isActive()) {
+            // The X server's repeat: a release and a press at the same moment.
+            if (scan == m_scan && event->timestamp() == m_releaseTime) {
+                m_releasing.stop();
+                return true;
+            }
             release();
-        m_key = key;
-        m_modifiers = event->modifiers();
-        m_text = event->text();
+        }
+        if (m_down.contains(scan))
+            return true;
+        m_down.insert(scan, {event->key(), event->modifiers(), event->text()});
+        m_scan = scan;
         m_repeats = 0;
         m_held.start();
         m_repeat.start(RepeatDelayMs);
-        post(key, QEvent::KeyPress, false);
+        post(m_down.value(scan), QEvent::KeyPress, false);
         return true;
     }
-    if (key != m_key || m_releasing.isActive()) {
+    if (!m_down.contains(scan))
+        return true;
+    if (scan != m_scan || m_releasing.isActive()) {
         // A key let go after another was pressed: its press is delivered already.
-        post(key, QEvent::KeyRelease, false);
+        post(m_down.take(scan), QEvent::KeyRelease, false);
         return true;
     }
     m_heldMs = m_held.elapsed();
+    m_releaseTime = event->timestamp();
     m_releasing.start(PairMs);
     return true;
 }
@@ -60,29 +76,41 @@ bool HeldKeys::handle(QKeyEvent *event)
 void HeldKeys::repeat()
 {
     m_repeat.setInterval(RepeatIntervalMs);
-    if (m_releasing.isActive())
+    if (m_releasing.isActive() || !m_scan)
         return;
     for (int owed = repeatsFor(m_held.elapsed()) - m_repeats; owed > 0; --owed)
-        post(m_key, QEvent::KeyPress, true);
+        post(m_down.value(m_scan), QEvent::KeyPress, true);
 }
 
 void HeldKeys::release()
 {
     m_releasing.stop();
     m_repeat.stop();
+    if (!m_scan)
+        return;
+    const Down down = m_down.take(m_scan);
+    m_scan = 0;
     // A busy event loop may have missed ticks: the hold's length counts.
     for (int missing = repeatsFor(m_heldMs) - m_repeats; missing > 0; --missing)
-        post(m_key, QEvent::KeyPress, true);
-    post(m_key, QEvent::KeyRelease, false);
-    m_key = 0;
+        post(down, QEvent::KeyPress, true);
+    post(down, QEvent::KeyRelease, false);
 }
 
-void HeldKeys::post(int key, QEvent::Type type, bool autoRepeat)
+void HeldKeys::releaseAll()
+{
+    if (m_scan && !m_releasing.isActive())
+        m_heldMs = m_held.elapsed();
+    release();
+    const QList<Down> rest = m_down.values();
+    m_down.clear();
+    for (const Down &down : rest)
+        post(down, QEvent::KeyRelease, false);
+}
+
+void HeldKeys::post(const Down &down, QEvent::Type type, bool autoRepeat)
 {
     if (type == QEvent::KeyPress && autoRepeat)
         ++m_repeats;
-    const QString text = key == m_key ? m_text : QString();
     if (QWidget *target = KeyScript::keyTarget(m_fallback))
-        QApplication::postEvent(target, new QKeyEvent(type, key, key == m_key ? m_modifiers : Qt::NoModifier,
-                                                      text, autoRepeat));
+        QApplication::postEvent(target, new QKeyEvent(type, down.key, down.modifiers, down.text, autoRepeat));
 }

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -15,10 +16,17 @@ class QWidget;
 // RepeatIntervalMs until it is let go, and one release. The hold is measured
 // from the first press to the real release.
 //
+// A key is known by its scan code, not by what it types: Shift+8 pressed as
+// "*" may be let go as "8" once Shift is up, and its release is the "*"'s.
+//
 // The keyboard's own repeats are dropped: events marked as repeats, and a
-// release followed within PairMs by a press of the same key (the X server
-// sends its repeats as such pairs, and Qt does not always mark them). So a
-// release is known to be real only PairMs after it came.
+// release followed by a press of the same key with the same timestamp (the X
+// server sends its repeats as such pairs, and Qt does not always mark them).
+// A release is known to be real when the next press has another timestamp,
+// or when none came within PairMs.
+//
+// Every key still down is let go when the simulator loses the keyboard: its
+// release would go to another program.
 //
 // Only keys from the keyboard are timed: they carry its scan code. Scripted
 // keys and the events made here carry none and pass untouched. The keyboard's
@@ -40,8 +48,19 @@ public:
     // Repeated presses a hold of this long gives, after its first press.
     static int repeatsFor(qint64 heldMs);
 
+public slots:
+    // Lets go of every key that is down, as if each were released now.
+    void releaseAll();
+
 private:
-    void post(int key, QEvent::Type type, bool autoRepeat);
+    struct Down
+    {
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+
+    void post(const Down &down, QEvent::Type type, bool autoRepeat);
     void repeat();
     // The pending release was the real one: the repeats the hold still owes, then the release.
     void release();
@@ -51,8 +70,10 @@ private:
     QTimer m_releasing;
     QElapsedTimer m_held;
     qint64 m_heldMs = 0;
-    int m_key = 0;
-    Qt::KeyboardModifiers m_modifiers;
-    QString m_text;
+    // The keys down by scan code, as they were pressed.
+    QHash<quint32, Down> m_down;
+    // The key being timed (0: none) and the timestamp of its pending release.
+    quint32 m_scan = 0;
+    quint64 m_releaseTime = 0;
     int m_repeats = 0;
 };

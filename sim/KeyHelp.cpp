@@ -29,6 +29,8 @@ QStringList lines()
                                                 row.meaning);
     }
     out << QStringLiteral("  F12 or ?        shows these keys on the phone's screen; any key closes them")
+        << QStringLiteral("  Ctrl+S          saves the phone's screen as a numbered PNG in the current folder")
+        << QStringLiteral("  Ctrl + / Ctrl - zoom the window's screen in and out")
         << QStringLiteral("  The voice key reaches the desktop only as keyMsg(int,int) on /hardkey/bc.")
         << QStringLiteral("  While the phone's keypad is locked, keys go to its keylock program:")
                    + QStringLiteral(" %1 unlocks it.").arg(PhoneKeypad::unlockText())
@@ -54,6 +56,8 @@ QList<Group> groups()
                           + row.hostName;
     }
     out.append({QStringLiteral("F12, ?"), QStringLiteral("these keys")});
+    out.append({QStringLiteral("Ctrl+S"), QStringLiteral("save a picture")});
+    out.append({QStringLiteral("Ctrl +, Ctrl -"), QStringLiteral("zoom")});
     return out;
 }
 

@@ -34,6 +34,11 @@ void PhoneSide::announce(const QByteArray &channel, const QByteArray &message,
 {
     if (channel == "EZX/System" && (message == "LCDOn" || message == "LCDOff")) {
         emit displaySwitched(message == "LCDOn");
+    } else if (channel == "UNS/Server" && message == "addItem(int,...)") {
+        PayloadReader in(data);
+        const qint32 kind = in.readInt32();
+        if (in.ok() && (kind == 0 || kind == 3))
+            emit noticeAdded(kind == 0 ? QStringLiteral("a missed call") : QStringLiteral("a message"));
     } else if (channel == "/AM/Launcher" && message == "launchApp") {
         PayloadReader in(data);
         const QUuid id = in.readUuid();

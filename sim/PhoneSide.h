@@ -34,6 +34,8 @@ signals:
     // The launcher was asked to start a program: its registry name, or "" for
     // an id the phone does not know.
     void launched(const QString &name);
+    // A notice of the phone's notification server came: "a missed call", "a message".
+    void noticeAdded(const QString &what);
 
 private:
     void announce(const QByteArray &channel, const QByteArray &message, const QByteArray &data);

@@ -53,6 +53,7 @@ PhoneStatus PhoneStatusSource::read()
     status.bluetooth = QFileInfo(Settings::bluetoothMarker()).isFile();
     status.keypadLocked = SimulatedPhone::stateNumber(S::KeypadLock) == 1;
     status.flash = SimulatedPhone::stateNumber(S::Flash) == 1;
+    status.charging = SimulatedPhone::stateNumber(S::Charging) == 1;
     const QString icon = alertIconName(SimulatedPhone::stateNumber(S::AlertStyle, 0));
     if (!icon.isEmpty())
         status.alertIcon = RES_ICON_Reader().getIcon(icon, false);

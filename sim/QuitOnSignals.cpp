@@ -10,6 +10,16 @@
 
 namespace {
 int signalPipe[2] = {-1, -1};
+std::function<void()> &beforeQuit()
+{
+    static std::function<void()> before;
+    return before;
+}
+}
+
+void setBeforeQuitOnSignal(std::function<void()> before)
+{
+    beforeQuit() = std::move(before);
 }
 
 void quitOnSignals(int exitCode)
@@ -21,6 +31,8 @@ void quitOnSignals(int exitCode)
         char byte;
         while (::read(signalPipe[0], &byte, 1) > 0) {
         }
+        if (beforeQuit())
+            beforeQuit()();
         QCoreApplication::exit(exitCode);
     });
     struct sigaction action = {};

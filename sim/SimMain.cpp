@@ -10,9 +10,11 @@
 #include "platform/application/ZApplication.h"
 #include "settings/SettingsKeys.h"
 #include "sim/Console.h"
+#include "sim/Control.h"
 #include "sim/HeldKeys.h"
 #include "sim/KeyHelp.h"
 #include "sim/KeyScript.h"
+#include "sim/PhoneEvents.h"
 #include "sim/PhoneKeypad.h"
 #include "sim/PhonePrograms.h"
 #include "sim/PhoneScreen.h"
@@ -24,13 +26,17 @@
 #include "sim/SimOptions.h"
 #include "sim/SimRoot.h"
 #include "sim/SimPanel.h"
+#include "sim/SimClock.h"
 #include "sim/SimScreen.h"
 #include "sim/SimWindow.h"
 
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QWindow>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <memory>
@@ -178,11 +184,8 @@ int main(int argc, char **argv)
     QObject::connect(&phone, &SimulatedPhone::called,
                      [](const QString &call) { consoleLine(QStringLiteral("platform: ") + call); });
 
-    std::unique_ptr<Clock> clock;
-    if (options.clock.isValid())
-        clock = std::make_unique<SetClock>(options.clock, !options.stillClock);
-    else
-        clock = std::make_unique<SystemClock>();
+    // The phone's clock: the panel and lumoractl set it and speed it up.
+    auto clock = std::make_unique<SimClock>(options.clock, !options.stillClock);
 
     // The phone's kernel reports its memory and processor speed.
     PhoneSystemFiles systemFiles(*clock);
@@ -213,19 +216,84 @@ int main(int argc, char **argv)
     PhoneScreen phoneScreen(desktop);
     QObject::connect(&phoneScreen, &PhoneScreen::line, [](const QString &text) { consoleLine(text); });
     phoneScreen.follow(phoneSide, phone, programs, keypad);
+    // What lumoractl asks of the phone itself.
+    PhoneEvents events;
+    QObject::connect(&events, &PhoneEvents::line, [](const QString &text) { consoleLine(text); });
+    QObject::connect(&events, &PhoneEvents::incomingCall, &phoneScreen.calls(), &PhoneCalls::incomingCall);
+    QObject::connect(&events, &PhoneEvents::textMessage, &phoneScreen, &PhoneScreen::showMessage);
+    // A fast clock gets a tick each phone minute, so clocks, the slideshow
+    // and the key lock follow it.
+    QTimer fastTicks;
+    QObject::connect(&fastTicks, &QTimer::timeout, desktop, &ScreenX::Clocktick);
+    const auto clockChanged = [&] {
+        if (clock->speed() > 1)
+            fastTicks.start(qMax(100, 60000 / clock->speed()));
+        else
+            fastTicks.stop();
+        // The desktop's clock shows the new time at once.
+        QMetaObject::invokeMethod(desktop, &ScreenX::Clocktick, Qt::QueuedConnection);
+        status.refresh();
+    };
+    QObject::connect(&events, &PhoneEvents::clockSet, desktop, [&](const QDateTime &moment) {
+        clock->set(moment);
+        consoleLine(QStringLiteral("phone: the clock is set to ") + moment.toString(Control::ClockFormat));
+        clockChanged();
+    });
+    QObject::connect(&events, &PhoneEvents::clockSpeed, desktop, [&](int speed) {
+        clock->setSpeed(speed);
+        consoleLine(speed == 0 ? QStringLiteral("phone: the clock stands still")
+                               : QStringLiteral("phone: the clock runs at %1 times the PC's pace").arg(speed));
+        clockChanged();
+    });
     HeldKeys heldKeys(desktop);
     app.setKeyHook([&](QKeyEvent *event) {
         return heldKeys.handle(event) || phoneScreen.handleKey(event) || keypad.handle(event);
     });
 
+    // A key of the phone's keypad from lumoractl, pressed and let go.
+    QObject::connect(&events, &PhoneEvents::keyPressed, desktop, [&](int code) {
+        const QString text = code < 0x1000 ? QString(QChar(code)) : QString();
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            auto *key = new QKeyEvent(type, code, Qt::NoModifier, text);
+            if (phoneWindows)
+                phoneWindows->postKey(key);
+            else
+                QCoreApplication::postEvent(KeyScript::keyTarget(desktop), key);
+        }
+    });
+
     SimWindow *window = nullptr;
     if (phoneWindows) {
         phoneWindows->setDesktop(desktop);
-        QWidget *panel = options.panel ? new SimPanel(*phoneWindows, status) : nullptr;
+        SimPanel *panel = options.panel ? new SimPanel(*phoneWindows, status) : nullptr;
+        if (panel) {
+            const auto showClock = [&, panel] { panel->setClock(clock->now(), clock->speed()); };
+            QObject::connect(desktop->widgets().clockTimer, &QTimer::timeout, panel, showClock);
+            QObject::connect(&fastTicks, &QTimer::timeout, panel, showClock);
+            QObject::connect(&status, &PhoneStatusSource::changed, panel, showClock);
+            showClock();
+        }
         window = new SimWindow(desktop, *phoneWindows, panel, options.scale);
         consoleLine(QStringLiteral("Window: Ctrl + and Ctrl - zoom, Ctrl+S saves the phone's "
-                                   "screen as a numbered PNG in the current folder"));
+                                   "screen as a numbered PNG in the current folder, F12 shows the keys"));
     }
+
+    // The simulator's own windows keep the PC's keys: its help, and its main
+    // window while a box of the panel has the keyboard.
+    app.setForeignReceivers([&](const QObject *receiver) {
+        const QWidget *widget = nullptr;
+        if (receiver->isWidgetType()) {
+            widget = static_cast<const QWidget *>(receiver)->window();
+        } else if (auto *handle = qobject_cast<const QWindow *>(receiver)) {
+            for (const QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->windowHandle() == handle)
+                    widget = top;
+            }
+        }
+        if (!widget || SimScreen::isPhoneWindow(widget))
+            return false;
+        return widget != window || window->keyboardControl();
+    });
 
     int exitCode = 0;
     bool dumped = false;
@@ -239,6 +307,8 @@ int main(int argc, char **argv)
         for (const QString &line : std::as_const(lines))
             consoleLine(line);
     };
+    // Ctrl+C or a kill: the dump sees the screen as it is, popups open.
+    setBeforeQuitOnSignal(dumpOnce);
     if (window) {
         window->setOnClose(dumpOnce);
         window->show();
@@ -315,7 +385,9 @@ int main(int argc, char **argv)
         result = qMax(result, exitCode);
     }
     dumpOnce();
+    setBeforeQuitOnSignal({});
     desktop->removeEventFilter(&closeWatch);
+    app.setForeignReceivers({});
     delete window;
     delete desktopWidget;
     app.setKeyHook({});

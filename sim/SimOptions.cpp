@@ -50,8 +50,8 @@ struct Parser
 
     QCommandLineOption scale{
         QStringLiteral("scale"),
-        QStringLiteral("In the window, draw each phone pixel as N x N (1 to %1; Ctrl + and "
-                       "Ctrl - change it while running).")
+        QStringLiteral("In the window, draw each phone pixel as N x N (1 to %1; default: the "
+                       "largest that fits the screen; Ctrl + and Ctrl - change it while running).")
             .arg(SimOptions::MaxScale),
         QStringLiteral("N")};
     QCommandLineOption noPanel{QStringLiteral("no-panel"),

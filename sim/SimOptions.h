@@ -19,8 +19,9 @@ struct SimOptions
     int quitAfterMs = -1;   // -1: no timed quit
     int keyIntervalMs = DefaultKeyIntervalMs;
     bool help = false;
-    // The window: each phone pixel as scale × scale, the side panel beside it.
-    int scale = 1;
+    // The window: each phone pixel as scale × scale (0: the largest that
+    // fits the screen), the side panel beside it.
+    int scale = 0;
     bool panel = true;
 
     // Parses the arguments (the program name first). False on a mistake,

@@ -2,7 +2,8 @@
 
 #include "platform/application/Installation.h"
 #include "platform/bus/QCopChannel.h"
-#include "platform/files/FolderEntries.h"
+#include "platform/store/ZConfig.h"
+#include "settings/Settings.h"
 #include "platform/files/PhoneRoot.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/widgets/PhoneKeys.h"
@@ -14,10 +15,14 @@
 #include "sim/PhoneStatusSource.h"
 #include "sim/PhoneWindows.h"
 
+#include <QDateTimeEdit>
 #include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSpinBox>
@@ -27,7 +32,6 @@
 namespace {
 
 const QByteArray SystemChannel = "EZX/System";
-const QString MusicFolder = QStringLiteral("/mmc/mmca1/Music/");
 
 
 QString profileName(int style)
@@ -40,21 +44,6 @@ QString profileName(int style)
     case 4: return QStringLiteral("silent");
     default: return QStringLiteral("style %1").arg(style);
     }
-}
-
-// The phone paths of the tracks on the memory card, one folder deep.
-QStringList tracks()
-{
-    QStringList paths;
-    const FolderEntries music = FolderEntries::of(PhoneRoot::path(MusicFolder));
-    for (const QString &album : music.folders) {
-        const QString folder = MusicFolder + album + QLatin1Char('/');
-        for (const QString &file : FolderEntries::of(PhoneRoot::path(folder)).files) {
-            if (file.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
-                paths << folder + file;
-        }
-    }
-    return paths;
 }
 
 QGroupBox *group(const QString &title, QLayout *layout)
@@ -88,12 +77,20 @@ SimPanel::SimPanel(PhoneWindows &windows, PhoneStatusSource &status, QWidget *pa
         pressKey(m_heldKey, true, true);
     });
 
-    auto *layout = new QGridLayout(this);
+    // Two columns of about the same height: the events and the clock, the
+    // keys and the phone's state.
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(stateBox(), 0, 0);
-    layout->addWidget(eventsBox(), 1, 0);
-    layout->addWidget(keysBox(), 0, 1, 2, 1);
-    layout->setRowStretch(1, 1);
+    auto *left = new QVBoxLayout;
+    left->addWidget(eventsBox());
+    left->addWidget(clockBox());
+    left->addStretch(1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(keysBox());
+    right->addWidget(stateBox());
+    right->addStretch(1);
+    layout->addLayout(left, 3);
+    layout->addLayout(right, 2);
     showState();
 }
 
@@ -107,12 +104,20 @@ QWidget *SimPanel::stateBox()
         {QStringLiteral("profile"), QStringLiteral("Profile")},
         {QStringLiteral("keypad"), QStringLiteral("Keypad")},
         {QStringLiteral("rockbox"), QStringLiteral("Rockbox")},
+        {QStringLiteral("airplane"), QStringLiteral("Airplane")},
+        {QStringLiteral("signal"), QStringLiteral("Signal")},
+        {QStringLiteral("battery"), QStringLiteral("Battery")},
+        {QStringLiteral("bluetooth"), QStringLiteral("Bluetooth")},
+        {QStringLiteral("flash"), QStringLiteral("Flash")},
+        {QStringLiteral("theme"), QStringLiteral("Theme")},
+        {QStringLiteral("language"), QStringLiteral("Language")},
+        {QStringLiteral("time"), QStringLiteral("Time")},
     };
     for (const auto &row : rows) {
         auto *value = new QLabel;
         value->setObjectName(QStringLiteral("state-") + row.first);
         // Wide enough for the longest value: the panel never changes size.
-        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(profileName(2)));
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("2024-03-05 12:05:00 (x60)")));
         const int r = grid->rowCount();
         grid->addWidget(new QLabel(row.second + QLatin1Char(':')), r, 0);
         grid->addWidget(value, r, 1);
@@ -152,11 +157,10 @@ QWidget *SimPanel::eventsBox()
     rockbox->setCheckable(true);
     connect(rockbox, &QToolButton::clicked, this, &SimPanel::setRockbox);
     m_toggles.insert(QStringLiteral("rockbox"), rockbox);
-    QToolButton *track = button(QStringLiteral("track"), QStringLiteral("Next track"));
-    connect(track, &QToolButton::clicked, this, &SimPanel::nextTrack);
-    add(rockbox, track);
+    rockbox->setToolTip(QStringLiteral("lumoractl rockbox"));
+    add(rockbox, commandButton(QStringLiteral("track"), QStringLiteral("Next track"), {QStringLiteral("next-track")}));
 
-    const auto level = [this](const QString &label, QSpinBox *box) {
+    const auto level = [this](const QString &label, QWidget *box) {
         auto *row = new QWidget;
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
@@ -168,9 +172,29 @@ QWidget *SimPanel::eventsBox()
     m_battery = levelBox(QStringLiteral("battery"), SimulatedPhone::State::Battery, 100, 10);
     add(level(QStringLiteral("Signal"), m_signal), level(QStringLiteral("Battery"), m_battery));
 
-    QToolButton *theme = button(QStringLiteral("theme"), QStringLiteral("Next theme"));
-    connect(theme, &QToolButton::clicked, this, &SimPanel::nextTheme);
-    add(theme, commandButton(QStringLiteral("return-to-idle"), QStringLiteral("Return to idle"),
+    add(toggle(QStringLiteral("charging"), QStringLiteral("Charging"), {QStringLiteral("charging")},
+               QStringLiteral("off"), QStringLiteral("on")),
+        toggle(QStringLiteral("bluetooth"), QStringLiteral("Bluetooth"), {QStringLiteral("bluetooth")},
+               QStringLiteral("off"), QStringLiteral("on")));
+
+    // A call or a message from a number (the phone book names it).
+    m_number = editBox(QStringLiteral("number"), QStringLiteral("+44 7700 900123"),
+                       QStringLiteral("The caller's or sender's number"));
+    m_text = editBox(QStringLiteral("text"), QStringLiteral("Running late, see you at 8"),
+                     QStringLiteral("The message's text"));
+    add(level(QStringLiteral("Number"), m_number), level(QStringLiteral("Text"), m_text));
+    QToolButton *incoming = button(QStringLiteral("incoming-call"), QStringLiteral("Incoming call"));
+    incoming->setToolTip(QStringLiteral("lumoractl incoming-call NUMBER"));
+    connect(incoming, &QToolButton::clicked, this,
+            [this] { run({QStringLiteral("incoming-call"), m_number->text()}); });
+    QToolButton *message = button(QStringLiteral("message"), QStringLiteral("Text message"));
+    message->setToolTip(QStringLiteral("lumoractl message NUMBER TEXT"));
+    connect(message, &QToolButton::clicked, this,
+            [this] { run({QStringLiteral("message"), m_number->text(), m_text->text()}); });
+    add(incoming, message);
+
+    add(commandButton(QStringLiteral("theme"), QStringLiteral("Next theme"), {QStringLiteral("next-theme")}),
+        commandButton(QStringLiteral("return-to-idle"), QStringLiteral("Return to idle"),
                              {QStringLiteral("return-to-idle")}));
 
     // One button per language the desktop has.
@@ -185,6 +209,57 @@ QWidget *SimPanel::eventsBox()
         add(language(names.at(i)), i + 1 < names.size() ? language(names.at(i + 1)) : nullptr);
     }
     return group(QStringLiteral("Events"), grid);
+}
+
+QWidget *SimPanel::clockBox()
+{
+    auto *grid = new QGridLayout;
+    m_clockEdit = new QDateTimeEdit;
+    m_clockEdit->setObjectName(QStringLiteral("clock"));
+    m_clockEdit->setDisplayFormat(Control::ClockFormat);
+    m_clockEdit->setFocusPolicy(Qt::ClickFocus);
+    m_clockEdit->setToolTip(QStringLiteral("The moment Set gives the phone's clock"));
+    QToolButton *set = button(QStringLiteral("set-clock"), QStringLiteral("Set"));
+    set->setToolTip(QStringLiteral("lumoractl clock \"YYYY-MM-DD HH:MM:SS\""));
+    set->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    connect(set, &QToolButton::clicked, this, [this] {
+        run({QStringLiteral("clock"), m_clockEdit->dateTime().toString(Control::ClockFormat)});
+    });
+    QToolButton *fast = toggle(QStringLiteral("clock-fast"), QStringLiteral("\u00d760"),
+                               {QStringLiteral("clock-speed")}, QStringLiteral("1"), QStringLiteral("60"));
+    fast->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    grid->addWidget(m_clockEdit, 0, 0);
+    grid->addWidget(set, 0, 1);
+    grid->addWidget(fast, 0, 2);
+    grid->setColumnStretch(0, 1);
+    return group(QStringLiteral("Clock"), grid);
+}
+
+QLineEdit *SimPanel::editBox(const QString &name, const QString &text, const QString &tip)
+{
+    auto *edit = new QLineEdit(text);
+    edit->setObjectName(name);
+    edit->setToolTip(tip);
+    // Typed into after a click; the window gives it the keys until Return or Esc.
+    edit->setFocusPolicy(Qt::ClickFocus);
+    return edit;
+}
+
+void SimPanel::setClock(const QDateTime &now, int speed)
+{
+    m_clockNow = now;
+    m_clockSpeed = speed;
+    if (m_clockEdit->window()->focusWidget() != m_clockEdit && m_clockEdit->dateTime() != now) {
+        const QSignalBlocker quiet(m_clockEdit);
+        m_clockEdit->setDateTime(now);
+    }
+    m_toggles.value(QStringLiteral("clock-fast"))->setChecked(speed > 1);
+    QString shown = now.toString(Control::ClockFormat);
+    if (speed == 0)
+        shown += QStringLiteral(" (still)");
+    else if (speed > 1)
+        shown += QStringLiteral(" (\u00d7%1)").arg(speed);
+    m_values.value(QStringLiteral("time"))->setText(shown);
 }
 
 QWidget *SimPanel::keysBox()
@@ -293,7 +368,10 @@ QSpinBox *SimPanel::levelBox(const QString &name, const char *stateKey, int maxi
     box->setObjectName(name);
     box->setRange(0, maximum);
     box->setSingleStep(step);
-    box->setFocusPolicy(Qt::NoFocus);
+    // Typed into after a click: the value counts at Return or when the box
+    // lets the keyboard go, not at each digit.
+    box->setFocusPolicy(Qt::ClickFocus);
+    box->setKeyboardTracking(false);
     box->setToolTip(QStringLiteral("lumoractl state %1 N").arg(QLatin1String(stateKey)));
     connect(box, &QSpinBox::valueChanged, this, [this, stateKey](int value) {
         run({QStringLiteral("state"), QString::fromLatin1(stateKey), QString::number(value)});
@@ -341,30 +419,6 @@ void SimPanel::setRockbox(bool running)
     showState();
 }
 
-void SimPanel::nextTrack()
-{
-    const QStringList all = tracks();
-    if (all.isEmpty()) {
-        consoleLine(QStringLiteral("panel: no .mp3 files in the folders of ") + MusicFolder);
-        return;
-    }
-    m_track = (m_track + 1) % all.size();
-    run({QStringLiteral("track"), all.at(m_track)});
-}
-
-// What the phone's theme program does when a person picks the next theme.
-void SimPanel::nextTheme()
-{
-    QString error;
-    const QString theme = SimulatedPhone::switchTheme(&error);
-    if (theme.isEmpty()) {
-        consoleLine(QStringLiteral("panel: no theme change: ") + error);
-        return;
-    }
-    consoleLine(QStringLiteral("panel: theme ") + theme);
-    run({QStringLiteral("theme-change")});
-}
-
 void SimPanel::showState()
 {
     using S = SimulatedPhone::State;
@@ -387,6 +441,22 @@ void SimPanel::showState()
     m_toggles.value(QStringLiteral("airplane"))->setChecked(status.airplane);
     m_toggles.value(QStringLiteral("in-call"))->setChecked(inCall);
     m_toggles.value(QStringLiteral("rockbox"))->setChecked(bool(m_rockbox));
+    m_toggles.value(QStringLiteral("charging"))->setChecked(status.charging);
+    m_toggles.value(QStringLiteral("bluetooth"))->setChecked(status.bluetooth);
+    const auto onOff = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
+    m_values.value(QStringLiteral("airplane"))->setText(onOff(status.airplane));
+    m_values.value(QStringLiteral("signal"))
+        ->setText(status.airplane ? QStringLiteral("none (airplane)") : QStringLiteral("%1 of 5").arg(status.signal));
+    m_values.value(QStringLiteral("battery"))
+        ->setText(QStringLiteral("%1 %%2").arg(status.battery).arg(status.charging ? QStringLiteral(", charging") : QString()));
+    m_values.value(QStringLiteral("bluetooth"))->setText(onOff(status.bluetooth));
+    m_values.value(QStringLiteral("flash"))->setText(onOff(status.flash));
+    m_values.value(QStringLiteral("theme"))->setText(QFileInfo(Settings::currentSkin()).fileName());
+    {
+        const ZConfig system(PhoneRoot::path(PhonePath::System), false);
+        m_values.value(QStringLiteral("language"))
+            ->setText(Settings::read(system, SystemSet::LanguageType));
+    }
     for (const auto &[box, value] : {std::pair{m_signal, status.signal}, std::pair{m_battery, status.battery}}) {
         const QSignalBlocker quiet(box);
         box->setValue(value);

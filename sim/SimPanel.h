@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -9,7 +10,9 @@
 class PhoneStatusSource;
 class PhoneWindows;
 class QCopChannel;
+class QDateTimeEdit;
 class QLabel;
+class QLineEdit;
 class QSpinBox;
 class QToolButton;
 
@@ -26,11 +29,15 @@ public:
 public slots:
     // Reads the phone's state into the panel.
     void showState();
+    // The phone's clock as it stands, at its pace.
+    void setClock(const QDateTime &now, int speed);
 
 private:
     QWidget *stateBox();
     QWidget *eventsBox();
     QWidget *keysBox();
+    QWidget *clockBox();
+    QLineEdit *editBox(const QString &name, const QString &text, const QString &tip);
     QToolButton *button(const QString &name, const QString &text);
     QToolButton *toggle(const QString &name, const QString &text,
                         const QStringList &command, const QString &off, const QString &on);
@@ -40,8 +47,6 @@ private:
     // A lumoractl command line; what it says goes to the console.
     void run(const QStringList &command);
     void setRockbox(bool running);
-    void nextTrack();
-    void nextTheme();
     void pressKey(int code, bool press, bool repeat);
 
     PhoneWindows &m_windows;
@@ -49,6 +54,11 @@ private:
     QHash<QString, QToolButton *> m_toggles;
     QSpinBox *m_signal = nullptr;
     QSpinBox *m_battery = nullptr;
+    QLineEdit *m_number = nullptr;
+    QLineEdit *m_text = nullptr;
+    QDateTimeEdit *m_clockEdit = nullptr;
+    QDateTime m_clockNow;
+    int m_clockSpeed = 1;
     QCopChannel *m_system = nullptr;
     QPointer<QCopChannel> m_rockbox;
     bool m_displayOn = true;

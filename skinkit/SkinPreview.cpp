@@ -5,7 +5,10 @@
 #include "platform/phone/Clock.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "settings/Settings.h"
+#include "sim/PhoneWindows.h"
 #include "sim/QuitOnSignals.h"
+#include "sim/ScreenView.h"
+#include "sim/SimScreen.h"
 #include "skinkit/SkinStage.h"
 
 #include <QCoreApplication>
@@ -16,6 +19,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <memory>
@@ -43,6 +47,24 @@ public:
     Previewer(const Options &options, const SkinStage &stage, ZApplication &app)
         : m_options(options), m_stage(stage), m_app(app)
     {
+        // In a window, each desktop drawn is shown in the same one, which is
+        // never raised again: the author's editor keeps the keyboard.
+        if (options.screenshot.isEmpty()) {
+            SimScreen::watchWindows();
+            m_windows = std::make_unique<PhoneWindows>();
+            m_window = std::make_unique<QWidget>();
+            SimScreen::excludeWindow(m_window.get());
+            m_window->setWindowTitle(QStringLiteral("Lumora skin preview: ") + options.skinDir);
+            m_view = new ScreenView(nullptr, 1);
+            m_view->setObjectName(QStringLiteral("screen"));
+            auto *layout = new QVBoxLayout(m_window.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(m_view);
+            connect(m_windows.get(), &PhoneWindows::changed, m_view, &ScreenView::scheduleCapture);
+            m_windows->setHost(m_window.get());
+            // Closing it ends the preview, as closing the desktop did.
+            m_window->installEventFilter(this);
+        }
         if (options.moment.isValid())
             m_clock = std::make_unique<SetClock>(options.moment, true);
         else
@@ -61,6 +83,13 @@ public:
     }
 
     ~Previewer() override { stopCheck(); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window.get() && event->type() == QEvent::Close)
+            QCoreApplication::quit();
+        return false;
+    }
 
     void start()
     {
@@ -119,9 +148,13 @@ private:
             m_stage.setBar(m_options.bar);
         // The new desktop first: the window must never be the last one closed.
         std::unique_ptr<ScreenX> next = m_stage.desktop(m_app, m_phone, *m_clock);
-        if (m_desktop)
-            next->move(m_desktop->pos());
+        if (m_windows) {
+            m_windows->setDesktop(next.get());
+            m_view->setDesktop(next.get());
+        }
         m_desktop = std::move(next);
+        if (m_window && !m_window->isVisible())
+            m_window->show();
         QTimer::singleShot(SettleMs, m_desktop.get(), [this] { drawn(); });
     }
 
@@ -172,6 +205,9 @@ private:
     ZApplication &m_app;
     SimulatedPhone m_phone;
     std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<PhoneWindows> m_windows;
+    std::unique_ptr<QWidget> m_window;
+    ScreenView *m_view = nullptr;
     std::unique_ptr<ScreenX> m_desktop;
     QFileSystemWatcher m_watcher;
     QTimer m_quiet;

@@ -65,6 +65,9 @@ bool ZApplication::notify(QObject *receiver, QEvent *event)
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return QApplication::notify(receiver, event);
 
+    if (m_isForeign && m_isForeign(receiver))
+        return QApplication::notify(receiver, event);
+
     auto *host = static_cast<QKeyEvent *>(event);
     // A key from the window system reaches the window first and then the
     // widget: the hook sees it once, at the widget.
@@ -100,6 +103,11 @@ bool ZApplication::notify(QObject *receiver, QEvent *event)
 void ZApplication::setKeyHook(KeyHook hook)
 {
     m_keyHook = std::move(hook);
+}
+
+void ZApplication::setForeignReceivers(ReceiverTest isForeign)
+{
+    m_isForeign = std::move(isForeign);
 }
 
 void ZApplication::channelMessage(const QByteArray &message, const QByteArray &data)

@@ -51,6 +51,12 @@ public:
     using KeyHook = std::function<bool(QKeyEvent *event)>;
     void setKeyHook(KeyHook hook);
 
+    // Receivers (widgets, windows) that are not the phone's, such as a
+    // simulator's own controls, get the PC's keys as they are: no phone
+    // codes, no hook. Empty: every receiver is the phone's.
+    using ReceiverTest = std::function<bool(const QObject *receiver)>;
+    void setForeignReceivers(ReceiverTest isForeign);
+
 signals:
     void sliderStatusChanged(int status);
     void askReturnToIdle(int reason);
@@ -65,4 +71,5 @@ private:
     QString m_channelName;
     QCopChannel *m_channel = nullptr;
     KeyHook m_keyHook;
+    ReceiverTest m_isForeign;
 };

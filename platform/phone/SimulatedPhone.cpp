@@ -53,6 +53,7 @@ const char *const SimulatedPhone::State::ThemeWallpaper = "ThemeWallpaper";
 const char *const SimulatedPhone::State::Flash = "Flash";
 const char *const SimulatedPhone::State::Signal = "Signal";
 const char *const SimulatedPhone::State::Battery = "Battery";
+const char *const SimulatedPhone::State::Charging = "Charging";
 const char *const SimulatedPhone::State::MemFree = "MemFree";
 const char *const SimulatedPhone::State::CpuSpeed = "CpuSpeed";
 

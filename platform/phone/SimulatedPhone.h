@@ -28,6 +28,7 @@ public:
         static const char *const Flash;         // 0/1, the camera's flash lamp
         static const char *const Signal;        // 0..5 bars
         static const char *const Battery;       // 0..100 percent
+        static const char *const Charging;      // 0/1, the charger is in
         static const char *const MemFree;       // kB free (and cached); unset: moving
         static const char *const CpuSpeed;      // MHz; unset: moving
     };

@@ -88,7 +88,7 @@ void lightning(QPainter &p, const QRectF &c)
     p.fillPath(path, QColor(255, 214, 90));
 }
 
-void battery(QPainter &p, const QRectF &c, int percent)
+void battery(QPainter &p, const QRectF &c, int percent, bool charging)
 {
     const QRectF body(c.left(), c.top() + c.height() * 0.22, c.width() - 3, c.height() * 0.56);
     p.setPen(QPen(Ink, 1));
@@ -97,7 +97,22 @@ void battery(QPainter &p, const QRectF &c, int percent)
     p.fillRect(QRectF(body.right() + 0.5, body.center().y() - 2, 2, 4), Ink);
     const qreal level = qBound(0, percent, 100) / 100.0;
     p.fillRect(QRectF(body.left() + 2, body.top() + 2, (body.width() - 3.5) * level, body.height() - 3.5),
-               percent <= 15 ? Low : Ink);
+               percent <= 15 && !charging ? Low : Ink);
+    if (!charging)
+        return;
+    // A dark-edged bolt across the body: it reads over a full or an empty battery.
+    QPainterPath bolt;
+    const QRectF b = body.adjusted(body.width() * 0.2, -2, -body.width() * 0.2, 2);
+    bolt.moveTo(b.left() + b.width() * 0.62, b.top());
+    bolt.lineTo(b.left(), b.center().y() + 1);
+    bolt.lineTo(b.center().x(), b.center().y() + 1);
+    bolt.lineTo(b.left() + b.width() * 0.38, b.bottom());
+    bolt.lineTo(b.right(), b.center().y() - 1);
+    bolt.lineTo(b.center().x(), b.center().y() - 1);
+    bolt.closeSubpath();
+    p.setPen(QPen(QColor(0, 0, 0, 200), 1));
+    p.setBrush(QColor(255, 214, 90));
+    p.drawPath(bolt);
 }
 
 } // namespace
@@ -160,7 +175,7 @@ QRect paint(QPainter &p, const QRect &band, const PhoneStatus &status)
 
     const int batteryWidth = side + 6;
     const int batteryLeft = band.right() - 4 - batteryWidth;
-    battery(p, QRectF(batteryLeft, top, batteryWidth, side), status.battery);
+    battery(p, QRectF(batteryLeft, top, batteryWidth, side), status.battery, status.charging);
     p.restore();
     return QRect(left, band.top(), qMax(0, batteryLeft - 4 - left), band.height());
 }

@@ -17,6 +17,7 @@ struct PhoneStatus
     bool bluetooth = false;
     bool keypadLocked = false;
     bool flash = false;
+    bool charging = false; // the charger is in: a bolt on the battery
     QPixmap alertIcon;     // the alert profile's idle icon; none: not shown
 };
 

@@ -54,6 +54,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -286,6 +287,8 @@ private slots:
     void helpListsOptionsAndKeys();
     void heldKeysAreTimedBySimulator_data();
     void heldKeysAreTimedBySimulator();
+    void heldKeysFollowThePhysicalKey_data();
+    void heldKeysFollowThePhysicalKey();
 
     void runEndsWithWhatWasAsked_data();
     void runEndsWithWhatWasAsked();
@@ -307,6 +310,10 @@ private slots:
     void phoneShowsItsResults_data();
     void phoneShowsItsResults();
     void displayOffDarkensUntilKeyOrDisplayOn();
+    void phoneBoxesWearTheTheme_data();
+    void phoneBoxesWearTheTheme();
+    void phoneEventsShowOnThePhone_data();
+    void phoneEventsShowOnThePhone();
     void screenshotWaitsForTheSlide();
 
 private:
@@ -901,6 +908,22 @@ void TestSim::controlCommands_data()
     row("state changed", {"state", "InCall", "1"}, 0, "", "state InCall=1");
     row("state key in any case", {"state", "airplane", "1"}, 0, "", "state Airplane=1");
     row("help", {"help"}, 0, "", "out lumoractl [--root DIR] COMMAND");
+    row("incoming call", {"incoming-call", "555 0142", "5"}, 0,
+        "/simulator/phone incomingCall(QString,int) 000000100035003500350020003000310034003200001388");
+    row("incoming call rings 20 s", {"incoming-call", "555"}, 0,
+        "/simulator/phone incomingCall(QString,int) 00000006003500350035" "00004e20");
+    row("text message", {"message", "555", "Hi"}, 0,
+        "/simulator/phone textMessage(QString,QString) 000000060035003500350000000400480069");
+    row("clock", {"clock", "2024-03-05 13:00:00"}, 0,
+        "/simulator/phone setClock(QString) 000000260032003000320034002d00300033002d00300035002000310033"
+        "003a00300030003a00300030");
+    row("clock speed", {"clock-speed", "60"}, 0, "/simulator/phone clockSpeed(int) 0000003c");
+    row("press a key", {"press", "centre"}, 0, "/simulator/phone pressKey(int) 00001004");
+    row("charging", {"charging", "on"}, 0, "", "state Charging=1");
+    row("airplane", {"airplane", "on"}, 0, "", "state Airplane=1");
+    row("in call", {"in-call", "off"}, 0, "", "state InCall=0");
+    row("bluetooth", {"bluetooth", "on"}, 0, "", "file /tmp/BT.on=");
+    row("next track", {"next-track"}, 1, "", "err no .mp3 files");
 
     // Usage errors: status 2, a line saying what is wrong, nothing sent.
     row("no command", {}, 2, "", "err no command");
@@ -921,6 +944,14 @@ void TestSim::controlCommands_data()
         "err unknown argument \"float:1\"");
     row("unknown state key", {"state", "Colour", "red"}, 2, "", "err unknown state key");
     row("state without a value", {"state", "InCall"}, 2, "", "err state [KEY VALUE]");
+    row("incoming call without a number", {"incoming-call"}, 2, "", "err incoming-call NUMBER [SECONDS]");
+    row("incoming call, ring not a number", {"incoming-call", "555", "long"}, 2, "",
+        "err incoming-call NUMBER [SECONDS]");
+    row("message without a text", {"message", "555"}, 2, "", "err message NUMBER TEXT");
+    row("clock in another format", {"clock", "05/03/2024 13:00"}, 2, "", "err clock \"YYYY-MM-DD HH:MM:SS\"");
+    row("clock speed below still", {"clock-speed", "-1"}, 2, "", "err clock-speed N");
+    row("charging half", {"charging", "half"}, 2, "", "err charging on|off");
+    row("press an unknown key", {"press", "Hyper"}, 2, "", "err unknown key \"Hyper\"");
 }
 
 // Every command of lumoractl, run in this process on its private bus, with
@@ -938,6 +969,7 @@ void TestSim::controlCommands()
     QCopChannel notices("UNS/Server");
     QCopChannel system("EZX/System");
     QCopChannel keys("/hardkey/bc");
+    QCopChannel simulator(Control::SimulatorChannel);
     QCopTest::BusSpy bus;
 
     QString out;
@@ -1493,6 +1525,72 @@ void TestSim::heldKeysAreTimedBySimulator()
     QCOMPARE(repeats + 1 > 5, holdMs >= 1000);
 }
 
+void TestSim::heldKeysFollowThePhysicalKey_data()
+{
+    // Keyboard events: "p" press, "r" release, then the character the key
+    // types, its scan code and the X server's timestamp; "lost" is the
+    // simulator losing the keyboard. What the phone gets: P/R and the key.
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("phone");
+    QTest::newRow("Shift+8 let go as 8 after Shift") << "p*/17@100 r8/17@180" << "P* R*";
+    QTest::newRow("quick second press of a key") << "p2/11@0 r2/11@40 p2/11@80 r2/11@120"
+                                                 << "P2 R2 P2 R2";
+    QTest::newRow("the X server's repeat pair") << "p2/11@0 r2/11@30 p2/11@30 r2/11@60" << "P2 R2";
+    QTest::newRow("two keys overlapping") << "p1/10@0 p2/11@20 r1/10@40 r2/11@60" << "P1 P2 R1 R2";
+    QTest::newRow("keyboard lost while held") << "p8/17@0 lost r8/17@900" << "P8 R8";
+    QTest::newRow("keyboard lost with two down") << "p1/10@0 p2/11@20 lost r1/10@40 r2/11@60"
+                                                  << "P1 P2 R2 R1";
+}
+
+// A key is one physical key from its press to its release, whatever it types
+// in between (Shift let go first) and however soon it is pressed again; the
+// keyboard's repeat pairs (a release and a press at the same moment) are not
+// presses; a key never stays down once the simulator lost the keyboard.
+void TestSim::heldKeysFollowThePhysicalKey()
+{
+    QFETCH(QString, events);
+    QFETCH(QString, phone);
+
+    struct Keys : QWidget
+    {
+        QStringList seen;
+        void keyPressEvent(QKeyEvent *e) override
+        {
+            seen << (e->isAutoRepeat() ? QStringLiteral("+") : QStringLiteral("P")) + QChar(e->key());
+        }
+        void keyReleaseEvent(QKeyEvent *e) override
+        {
+            seen << (e->isAutoRepeat() ? QStringLiteral("r") : QStringLiteral("R")) + QChar(e->key());
+        }
+    } target;
+    target.setFocusPolicy(Qt::StrongFocus);
+    target.show();
+    target.activateWindow();
+    target.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&target));
+    HeldKeys held(&target);
+    auto *app = static_cast<ZApplication *>(qApp);
+    app->setKeyHook([&held](QKeyEvent *event) { return held.handle(event); });
+    static const QRegularExpression event(QStringLiteral("^([pr])(.)/(\\d+)@(\\d+)$"));
+    for (const QString &step : events.split(QLatin1Char(' '))) {
+        if (step == QLatin1String("lost")) {
+            held.releaseAll();
+            continue;
+        }
+        const QRegularExpressionMatch m = event.match(step);
+        QVERIFY2(m.hasMatch(), qPrintable(step));
+        const QChar typed = m.captured(2).at(0);
+        QKeyEvent key(m.captured(1) == QLatin1String("p") ? QEvent::KeyPress : QEvent::KeyRelease,
+                      typed.unicode(), Qt::NoModifier, m.captured(3).toUInt(), 0, 0, QString(typed));
+        key.setTimestamp(m.captured(4).toULongLong());
+        QApplication::sendEvent(&target, &key);
+        QTest::qWait(5);
+    }
+    QTest::qWait(HeldKeys::PairMs * 3);
+    app->setKeyHook({});
+    QCOMPARE(target.seen.join(QLatin1Char(' ')), phone);
+}
+
 // What the simulator prints for a launch: the id and the registry's name.
 void TestSim::launchNamesApplication()
 {
@@ -1989,6 +2087,46 @@ void TestSim::phoneShowsItsResults_data()
         << QStringList{QString::fromUtf8("noticeText=Abriendo Cámara")} << false << "0" << "0" << "es-es";
 }
 
+namespace {
+
+double relativeLuminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+// A text's contrast as drawn: the colour most of its box shows (what is
+// behind the glyphs) against the pixel of the box that differs most from it
+// (the glyphs' ink), as WCAG computes a ratio.
+double textContrast(const QImage &image, const QRect &box)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = box.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y) & 0xffffff];
+    QRgb back = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            back = it.key();
+        }
+    }
+    const double b = relativeLuminance(back);
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double l = relativeLuminance(it.key());
+        best = qMax(best, (qMax(l, b) + 0.05) / (qMin(l, b) + 0.05));
+    }
+    return best;
+}
+
+} // namespace
+
 // What the simulated phone does shows on its screen, over the desktop, in
 // the dump and the screenshot of a run; the keys the phone takes never reach
 // the desktop, and the desktop has them again once the phone is done.
@@ -2040,15 +2178,21 @@ void TestSim::phoneShowsItsResults()
     const QJsonObject options = desktopElements(run.out).value(QStringLiteral("optionsMenu"));
     QCOMPARE(options.value(QStringLiteral("visible")).toBool(), menu);
 
-    // The screenshot shows the phone's window where the dump places it.
+    // The screenshot shows the phone's window where the dump places it, in
+    // the theme's colours rather than a plain box of its own, and each of its
+    // texts reads on what is behind it.
     const QImage image(picture);
     QCOMPARE(image.size(), QSize(240, 320));
     for (const QString &window : windows) {
         const QRect place = places.value(window).translated(0, 20);
         QVERIFY2(image.rect().contains(place.topLeft()), qPrintable(window));
-        const QRgb colour = window == QLatin1String("callScreen") ? PhoneScreen::CallColour
-                                                                  : PhoneScreen::BoxColour;
-        QCOMPARE(image.pixel(place.topLeft() + QPoint(1, 1)) & 0xffffff, colour);
+        const QRgb corner = image.pixel(place.topLeft() + QPoint(1, 1)) & 0xffffff;
+        QVERIFY2(corner != 0x202020 && corner != 0x103050, qPrintable(window));
+    }
+    for (const QString &text : std::as_const(shownTexts)) {
+        const QString name = text.section(QLatin1Char('='), 0, 0);
+        const double contrast = textContrast(image, places.value(name).translated(0, 20));
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(name).arg(contrast)));
     }
 
     PhoneRoot::setRoot(root);
@@ -2073,6 +2217,193 @@ bool allBlack(const QImage &image)
 }
 
 } // namespace
+
+void TestSim::phoneBoxesWearTheTheme_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("window");
+    // A point of the window on its box, in the window's coordinates.
+    QTest::addColumn<QPoint>("onBox");
+    QTest::newRow("call screen") << "5,5,5,F1" << "callScreen" << QPoint(30, 60);
+    QTest::newRow("starting notice") << "F7" << "launchNotice" << QPoint(4, 4);
+    QTest::newRow("keylock prompt") << "F9,Return,5" << "unlockPrompt" << QPoint(4, 4);
+}
+
+// The phone's own boxes and call screen take the theme's colours, as the
+// desktop's popups do, in each theme; every text on them reads (4.5:1 or
+// more, measured from the drawn pixels).
+void TestSim::phoneBoxesWearTheTheme()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, window);
+    QFETCH(QPoint, onBox);
+
+    QList<QRgb> fills;
+    for (const bool sunset : {false, true}) {
+        QTemporaryDir dir;
+        QVERIFY(makePhone(dir));
+        const QString root = dir.path() + QStringLiteral("/phone");
+        if (sunset) {
+            PhoneRoot::setRoot(root);
+            const QString theme = SimulatedPhone::switchTheme();
+            PhoneRoot::setRoot(QString());
+            QVERIFY(theme.endsWith(QLatin1String("Sunset")));
+        }
+        const QString picture = dir.path() + QStringLiteral("/screen.png");
+        const Run run = runProgram(Simulator, {QStringLiteral("--root"), root, QStringLiteral("--keys"), keys,
+                                               QStringLiteral("--screenshot"), picture, QStringLiteral("--dump")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QImage image(picture);
+        QRect place;
+        int texts = 0;
+        for (const QString &line : run.out.split(QLatin1Char('\n'))) {
+            const QJsonObject e = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (e.value(QStringLiteral("window")).toString() != QLatin1String("PhoneOverlay")
+                || !e.value(QStringLiteral("visible")).toBool())
+                continue;
+            const QRect box(e.value(QStringLiteral("x")).toInt(), e.value(QStringLiteral("y")).toInt() + 20,
+                            e.value(QStringLiteral("w")).toInt(), e.value(QStringLiteral("h")).toInt());
+            if (e.value(QStringLiteral("name")).toString() == window)
+                place = box;
+            if (e.value(QStringLiteral("text")).toString().isEmpty())
+                continue;
+            ++texts;
+            const double contrast = textContrast(image, box);
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 in %2: %3:1")
+                                                     .arg(e.value(QStringLiteral("name")).toString(),
+                                                          sunset ? QStringLiteral("Sunset") : QStringLiteral("Ocean"))
+                                                     .arg(contrast)));
+        }
+        QVERIFY2(!place.isEmpty() && texts > 0, qPrintable(run.out.right(2000)));
+        fills << (image.pixel(place.topLeft() + onBox) & 0xffffff);
+    }
+    // Ocean's box is not Sunset's.
+    QVERIFY2(fills.at(0) != fills.at(1), qPrintable(QString::number(fills.at(0), 16)));
+}
+
+void TestSim::phoneEventsShowOnThePhone_data()
+{
+    // Steps: "ctl ARGS" (arguments split at "|") runs lumoractl on the
+    // simulator's phone; "wait TEXT" waits for the simulator to print it;
+    // "sleep MS".
+    QTest::addColumn<QStringList>("steps");
+    // At the end: "NAME=TEXT" of a shown phone window or desktop element,
+    // "window NAME" shown, "!window NAME" not shown, "!out TEXT" never printed.
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("inCall");
+
+    QTest::newRow("incoming call, named by the phone book")
+        << QStringList{"ctl incoming-call|+44 7700 900123|30", "wait calls; the call key answers"}
+        << QStringList{"window callScreen", "callTitle=Incoming call", "callName=Mum",
+                       "callNumber=+44 7700 900123"}
+        << "1";
+    QTest::newRow("a stranger's call")
+        << QStringList{"ctl incoming-call|0123 456|30", "wait calls; the call key answers"}
+        << QStringList{"callTitle=Incoming call", "callNumber=0123 456"} << "1";
+    QTest::newRow("answered with the call key")
+        << QStringList{"ctl incoming-call|5550142|30", "wait calls;", "ctl press|call", "wait is answered"}
+        << QStringList{"callTitle=In call", "callName=Ana Lima", "!window zMissed"} << "1";
+    QTest::newRow("answered, then ended with the red key")
+        << QStringList{"ctl incoming-call|5550142|30", "wait calls;", "ctl press|call", "wait is answered",
+                       "ctl press|red", "wait call with Ana Lima (5550142) ends"}
+        << QStringList{"!window callScreen", "!window zMissed"} << "0";
+    QTest::newRow("refused with the red key")
+        << QStringList{"ctl incoming-call|5550142|30", "wait calls;", "ctl press|red", "wait is refused",
+                       "sleep 500"}
+        << QStringList{"!window callScreen", "!window zMissed", "!out UNS/Server <- addItem"} << "0";
+    QTest::newRow("missed when left ringing")
+        << QStringList{"ctl incoming-call|555 9999|1", "wait is missed",
+                       "wait UNS/Server <- addItem(int,...) 0, 1", "sleep 500"}
+        << QStringList{"!window callScreen"} << "0";
+    QTest::newRow("a text message, then the desktop's notice")
+        << QStringList{"ctl message|555 0142|Running late, see you at 8",
+                       "wait UNS/Server <- addItem(int,...) 3, 1", "sleep 500"}
+        << QStringList{"window messageScreen", "messageFrom=From Ana Lima (555 0142)",
+                       "messageText=Running late, see you at 8"}
+        << "0";
+    QTest::newRow("a missed call lights a dark display")
+        << QStringList{"ctl display|off", "wait EZX/System <- LCDOff", "ctl missed-call",
+                       "wait a missed call lights the display", "sleep 500"}
+        << QStringList{"!window displayOff"} << "0";
+    QTest::newRow("a message lights a dark display")
+        << QStringList{"ctl display|off", "wait EZX/System <- LCDOff", "ctl message|555|Hi",
+                       "wait lights the display", "sleep 500"}
+        << QStringList{"!window displayOff", "window messageScreen", "messageText=Hi"} << "0";
+    QTest::newRow("a call lights a dark display")
+        << QStringList{"ctl display|off", "wait EZX/System <- LCDOff", "ctl incoming-call|555|30",
+                       "wait a call lights the display"}
+        << QStringList{"!window displayOff", "window callScreen"} << "1";
+    QTest::newRow("the clock set, then run an hour a minute")
+        << QStringList{"ctl clock|2024-12-31 23:58:30", "wait the clock is set", "ctl clock-speed|60",
+                       "wait 60 times", "sleep 3500"}
+        << QStringList{"dateLabel=01/01/2025"} << "0";
+}
+
+// The phone's own events from lumoractl, on a running simulator: a call
+// comes in with its caller's name from the phone book, is answered, refused
+// or missed (then the desktop shows the missed call); a text message shows
+// with its sender and text before the desktop's notice; what the phone shows
+// a person lights a dark display; the clock is set and run fast.
+void TestSim::phoneEventsShowOnThePhone()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, inCall);
+
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    const QString root = dir.path() + QStringLiteral("/phone");
+    RunningSim sim;
+    // Headless, a dump alone would end the run once started: it runs until stopped.
+    QVERIFY2(sim.start({QStringLiteral("--root"), root, QStringLiteral("--dump"), QStringLiteral("--clock"),
+                        QStringLiteral("2024-03-05 12:05:00"), QStringLiteral("--quit-after"),
+                        QStringLiteral("600000")}),
+             qPrintable(sim.out));
+    for (const QString &step : steps) {
+        const QString what = step.section(QLatin1Char(' '), 0, 0);
+        const QString rest = step.section(QLatin1Char(' '), 1);
+        if (what == QLatin1String("ctl")) {
+            const Run ctl = runProgram(ControlProgram, QStringList{QStringLiteral("--root"), root}
+                                                           + rest.split(QLatin1Char('|')));
+            QVERIFY2(ctl.exitCode == 0, qPrintable(ctl.out + ctl.err));
+        } else if (what == QLatin1String("wait")) {
+            QVERIFY2(sim.waitFor(rest), qPrintable(sim.out));
+        } else {
+            QTest::qWait(rest.toInt());
+        }
+    }
+    QVERIFY(sim.stop());
+    sim.out += QString::fromLocal8Bit(sim.process.readAllStandardOutput());
+
+    QSet<QString> windows;
+    QSet<QString> texts;
+    for (const QString &line : sim.out.split(QLatin1Char('\n'))) {
+        const QJsonObject e = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (e.isEmpty() || !e.value(QStringLiteral("visible")).toBool())
+            continue;
+        const QString window = e.value(QStringLiteral("window")).toString();
+        const QString name = e.value(QStringLiteral("name")).toString();
+        if (window != QLatin1String("PhoneOverlay") || name == window)
+            windows.insert(window == QLatin1String("PhoneOverlay") ? name : window);
+        if (window == QLatin1String("PhoneOverlay") && e.value(QStringLiteral("text")).toString().isEmpty())
+            windows.insert(name);
+        texts.insert(name + QLatin1Char('=') + e.value(QStringLiteral("text")).toString());
+    }
+    for (const QString &expected : shown) {
+        if (expected.startsWith(QLatin1String("window ")))
+            QVERIFY2(windows.contains(expected.mid(7)), qPrintable(expected + QLatin1Char('\n') + QStringList(windows.values()).join(QLatin1Char(' '))));
+        else if (expected.startsWith(QLatin1String("!window ")))
+            QVERIFY2(!windows.contains(expected.mid(8)), qPrintable(expected));
+        else if (expected.startsWith(QLatin1String("!out ")))
+            QVERIFY2(!sim.out.contains(expected.mid(5)), qPrintable(sim.out));
+        else
+            QVERIFY2(texts.contains(expected), qPrintable(expected + QLatin1Char('\n') + sim.out.right(3000)));
+    }
+    PhoneRoot::setRoot(root);
+    const QString call = SimulatedPhone::state(SimulatedPhone::State::InCall, QStringLiteral("0"));
+    PhoneRoot::setRoot(QString());
+    QCOMPARE(call, inCall);
+}
 
 // "LCDOff" darkens the whole phone screen while the desktop behind it does
 // what it does with the display off; a key lights it again (and does nothing

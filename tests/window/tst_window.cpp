@@ -14,10 +14,13 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 namespace {
 
 const QString Simulator = QStringLiteral(LUMORA_BINARY_DIR "/lumora-sim");
+const QString ControlProgram = QStringLiteral(LUMORA_BINARY_DIR "/lumoractl");
+const QString SkinProgram = QStringLiteral(LUMORA_BINARY_DIR "/lumora-skin");
 const QString DemoPhone = QStringLiteral(LUMORA_SOURCE_DIR "/data/demo-phone");
 const QString Backup = QStringLiteral(LUMORA_SOURCE_DIR "/data/ezxlumobackup.cfg");
 const QString SettingsFile = QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_lumora.cfg");
@@ -119,6 +122,12 @@ private slots:
     void windowMatchesScreenshots();
     void panelPlaysThePhone();
     void zoomAndSavedPicture();
+    void keysFollowThePhysicalKey();
+    void panelBoxKeepsItsKeys();
+    void windowFitsTheScreen();
+    void logPaneAndHelp();
+    void phoneEventsInTheWindow();
+    void skinPreviewKeepsOneWindow();
     void busMessage(const QDBusMessage &message);
 
 private:
@@ -143,6 +152,10 @@ private:
     bool sameScreen(const QString &name, const QImage &window, const QImage &offscreen);
     // Whether the window comes to show that screen within a few seconds.
     bool settlesTo(const QString &name, const QImage &offscreen);
+    // Ends the simulator as Ctrl+C would; its dump by window, then name.
+    QHash<QString, QHash<QString, QJsonObject>> stopAndDump();
+    // Runs lumoractl on the simulator's phone.
+    bool control(const QString &root, const QStringList &arguments);
 
     QTemporaryDir m_dir;
     QProcess m_sim;
@@ -359,7 +372,7 @@ void TestWindow::windowMatchesScreenshots()
     QVERIFY(!root.isEmpty());
     // The screen alone: the window is the phone's screen, pixel for pixel.
     m_layout.clear();
-    QVERIFY(start(root, {QStringLiteral("--no-panel")}));
+    QVERIFY(start(root, {QStringLiteral("--no-panel"), QStringLiteral("--scale"), QStringLiteral("1")}));
     QCOMPARE(m_geometry.size(), QSize(240, 320));
     QTest::qWait(500);
 
@@ -417,14 +430,15 @@ void TestWindow::panelPlaysThePhone()
     const QString root = makePhone(m_dir, QStringLiteral("panel"));
     QVERIFY(!root.isEmpty());
     QVERIFY(keepOneNote(root));
-    m_layout = windowLayout(root, {});
+    const QStringList one{QStringLiteral("--scale"), QStringLiteral("1")};
+    m_layout = windowLayout(root, one);
     QVERIFY2(m_layout.contains(QStringLiteral("screen")) && m_layout.contains(QStringLiteral("missed-call")),
              qPrintable(QStringList(m_layout.keys()).join(QLatin1Char(' '))));
     QCOMPARE(m_layout.value(QStringLiteral("screen")).size(), QSize(240, 320));
     QVERIFY(QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/org/lumora/QCop"),
                                                   QStringLiteral("org.lumora.QCop"), QStringLiteral("message"),
                                                   this, SLOT(busMessage(QDBusMessage))));
-    QVERIFY(start(root, {QStringLiteral("--dump")}));
+    QVERIFY(start(root, one + QStringList{QStringLiteral("--dump")}));
     QTest::qWait(500);
     const QImage idleShot = screenshot(QString());
     QVERIFY(sameScreen(QStringLiteral("panel-idle"), capture(), idleShot));
@@ -529,6 +543,288 @@ void TestWindow::zoomAndSavedPicture()
     const QString saved = m_dir.path() + QStringLiteral("/lumora-screen-001.png");
     QVERIFY2(waitForOutput(QStringLiteral("Picture: ") + saved), qPrintable(m_out));
     QVERIFY(sameScreen(QStringLiteral("saved"), QImage(saved), idleShot));
+}
+
+
+QHash<QString, QHash<QString, QJsonObject>> TestWindow::stopAndDump()
+{
+    m_sim.terminate();
+    m_sim.waitForFinished(30000);
+    m_out += QString::fromLocal8Bit(m_sim.readAllStandardOutput());
+    QHash<QString, QHash<QString, QJsonObject>> dump;
+    for (const QString &line : m_out.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1Char('{')))
+            continue;
+        const QJsonObject e = QJsonDocument::fromJson(line.toUtf8()).object();
+        dump[e.value(QStringLiteral("window")).toString()].insert(e.value(QStringLiteral("name")).toString(), e);
+    }
+    return dump;
+}
+
+bool TestWindow::control(const QString &root, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment(QStringLiteral("offscreen")));
+    process.start(ControlProgram, QStringList{QStringLiteral("--root"), root} + arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        qWarning() << process.readAllStandardOutput() << process.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+QString text(const QHash<QString, QHash<QString, QJsonObject>> &dump, const QString &window, const QString &name)
+{
+    return dump.value(window).value(name).value(QStringLiteral("text")).toString();
+}
+
+bool shown(const QHash<QString, QHash<QString, QJsonObject>> &dump, const QString &window, const QString &name)
+{
+    return dump.value(window).value(name).value(QStringLiteral("visible")).toBool();
+}
+
+} // namespace
+
+// Real keys as a person types them: "*" typed with Shift (Shift let go
+// before the 8) is one "*"; a quick second press of a key is a second press;
+// a key held while the keyboard goes to another window stops there.
+void TestWindow::keysFollowThePhysicalKey()
+{
+    const QString root = makePhone(m_dir, QStringLiteral("keys"));
+    QVERIFY(!root.isEmpty());
+    m_layout.clear();
+    QVERIFY(start(root, {QStringLiteral("--no-panel"), QStringLiteral("--scale"), QStringLiteral("1"),
+                         QStringLiteral("--dump")}));
+    QVERIFY(press({QStringLiteral("asterisk")}));
+    const Tool quick = xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"),
+                                QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("3")});
+    QVERIFY2(quick.exitCode == 0, qPrintable(quick.out));
+    QTest::qWait(600);
+
+    // Another program's window takes the keyboard while 8 is down.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another program"));
+    other.resize(200, 100);
+    other.move(600, 600);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("8")}).exitCode == 0);
+    QTest::qWait(200);
+    const Tool away = xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                               QString::number(other.winId())});
+    QVERIFY2(away.exitCode == 0, qPrintable(away.out));
+    QTest::qWait(1500);
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("8")}).exitCode == 0);
+    QVERIFY(press({}));
+    QTest::qWait(500);
+
+    const auto dump = stopAndDump();
+    QCOMPARE(text(dump, QStringLiteral("zCalls"), QStringLiteral("popupInstruct")), QStringLiteral("*12238"));
+}
+
+// A click into the panel's Battery box gives it the keyboard: what is typed
+// there is the battery's, not the phone's dial; Return gives the keyboard
+// back to the phone.
+void TestWindow::panelBoxKeepsItsKeys()
+{
+    const QString root = makePhone(m_dir, QStringLiteral("box"));
+    QVERIFY(!root.isEmpty());
+    const QStringList options{QStringLiteral("--scale"), QStringLiteral("1"), QStringLiteral("--dump")};
+    m_layout = windowLayout(root, options);
+    QVERIFY(m_layout.contains(QStringLiteral("battery")));
+    QVERIFY(start(root, options));
+    QVERIFY(press({}));
+    QVERIFY(click(QStringLiteral("battery")));
+    QVERIFY(press({QStringLiteral("ctrl+a"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("Return")}));
+    QVERIFY2(waitForOutput(QStringLiteral("Battery = 25")), qPrintable(m_out));
+    // The phone has the keyboard again.
+    QVERIFY(press({QStringLiteral("7")}));
+
+    const auto dump = stopAndDump();
+    QCOMPARE(text(dump, QStringLiteral("zCalls"), QStringLiteral("popupInstruct")), QStringLiteral("7"));
+    QCOMPARE(text(dump, QStringLiteral("SimWindow"), QStringLiteral("state-battery")), QStringLiteral("25 %"));
+}
+
+// The window fits the PC's screen (1024 x 768 here): at first the largest
+// scale that fits, the zoom buttons off at their limits; made smaller, the
+// phone's screen takes the largest whole scale that fits; Ctrl + zooms to
+// the limit and no further.
+void TestWindow::windowFitsTheScreen()
+{
+    const QString root = makePhone(m_dir, QStringLiteral("fit"));
+    QVERIFY(!root.isEmpty());
+    m_layout.clear();
+    QVERIFY(start(root, {QStringLiteral("--no-panel"), QStringLiteral("--dump")}));
+    QCOMPARE(m_geometry.size(), QSize(480, 640));
+    QVERIFY2(waitForOutput(QStringLiteral("the phone's screen at 2\u00d7 (2\u00d7 fits the PC's screen)")),
+             qPrintable(m_out));
+    const Tool smaller = xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), m_window,
+                                  QStringLiteral("400"), QStringLiteral("500")});
+    QVERIFY2(smaller.exitCode == 0, qPrintable(smaller.out));
+    QVERIFY2(waitForOutput(QStringLiteral("the phone's screen at 1\u00d7")), qPrintable(m_out));
+    QVERIFY(press({QStringLiteral("ctrl+plus"), QStringLiteral("ctrl+plus")}));
+    QVERIFY2(waitForOutput(QStringLiteral("Window: 2\u00d7 is the largest that fits the screen")), qPrintable(m_out));
+    QCOMPARE(windowGeometry().size(), QSize(480, 640));
+    const auto dump = stopAndDump();
+    QCOMPARE(text(dump, QStringLiteral("SimWindow"), QStringLiteral("screen")), QStringLiteral("2\u00d7"));
+
+    // With the panel beside the screen, the whole window is on the screen.
+    const QString panelRoot = makePhone(m_dir, QStringLiteral("fit-panel"));
+    QVERIFY(start(panelRoot, {QStringLiteral("--dump")}));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QVERIFY2(screen.contains(m_geometry), qPrintable(QStringLiteral("%1x%2").arg(m_geometry.width()).arg(m_geometry.height())));
+    const auto withPanel = stopAndDump();
+    const QJsonObject view = withPanel.value(QStringLiteral("SimWindow")).value(QStringLiteral("screen"));
+    const QJsonObject panel = withPanel.value(QStringLiteral("SimWindow")).value(QStringLiteral("panel"));
+    QVERIFY(panel.value(QStringLiteral("x")).toInt() >= view.value(QStringLiteral("x")).toInt() + view.value(QStringLiteral("w")).toInt());
+    // At its largest scale, Zoom + says so.
+    QVERIFY(text(withPanel, QStringLiteral("SimWindow"), QStringLiteral("zoom-in")).endsWith(QLatin1String("(off limits)")));
+}
+
+// What the simulator says shows in the window's log pane too, from its first
+// line; the help button shows the keys, Ctrl+S among them.
+void TestWindow::logPaneAndHelp()
+{
+    const QString root = makePhone(m_dir, QStringLiteral("log"));
+    QVERIFY(!root.isEmpty());
+    const QStringList options{QStringLiteral("--scale"), QStringLiteral("1"), QStringLiteral("--dump")};
+    m_layout = windowLayout(root, options);
+    QVERIFY(start(root, options));
+    QVERIFY(press({QStringLiteral("ctrl+s")}));
+    QVERIFY(waitForOutput(QStringLiteral("Picture: ")));
+    QVERIFY(click(QStringLiteral("help")));
+    const Tool help = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--name"), QStringLiteral("Lumora simulator: keys")});
+    QVERIFY2(help.exitCode == 0 && !help.out.trimmed().isEmpty(), qPrintable(help.out));
+    const auto dump = stopAndDump();
+    QVERIFY(shown(dump, QStringLiteral("SimWindow"), QStringLiteral("log-pane")));
+    const QString log = text(dump, QStringLiteral("SimWindow"), QStringLiteral("log-pane"));
+    QVERIFY2(log.startsWith(QLatin1String("Phone root: ")), qPrintable(log.left(200)));
+    QVERIFY2(log.contains(QLatin1String("Ctrl+S ")), qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("Picture: ") + m_dir.path()), qPrintable(log.right(500)));
+}
+
+// The phone's events from the panel and lumoractl, in the window: a call
+// rings with the caller's name and is answered and ended with the keys; one
+// left ringing becomes the desktop's missed-call notice; a text message
+// shows, then the desktop's notice; a missed call lights a dark display.
+void TestWindow::phoneEventsInTheWindow()
+{
+    const QString root = makePhone(m_dir, QStringLiteral("events"));
+    QVERIFY(!root.isEmpty());
+    QVERIFY(keepOneNote(root));
+    const QStringList options{QStringLiteral("--scale"), QStringLiteral("1"), QStringLiteral("--dump")};
+    m_layout = windowLayout(root, options);
+    QVERIFY(start(root, options));
+    QTest::qWait(500);
+    const QImage idle = capture();
+
+    QVERIFY(click(QStringLiteral("incoming-call")));
+    QVERIFY2(waitForOutput(QStringLiteral("phone: Mum (+44 7700 900123) calls")), qPrintable(m_out));
+    QTest::qWait(400);
+    const QImage ringing = capture();
+    QVERIFY(differingShare(ringing, idle) > 0.3);
+    if (qEnvironmentVariableIsSet("LUMORA_WINDOW_PICTURE"))
+        QGuiApplication::primaryScreen()->grabWindow(0, m_geometry.x(), m_geometry.y(), m_geometry.width(),
+                                                     m_geometry.height()).save(qEnvironmentVariable("LUMORA_WINDOW_PICTURE"));
+    QVERIFY(press({QStringLiteral("F1")}));
+    QVERIFY2(waitForOutput(QStringLiteral("is answered")), qPrintable(m_out));
+    QVERIFY(press({QStringLiteral("Escape")}));
+    QVERIFY2(waitForOutput(QStringLiteral("phone: the call with Mum (+44 7700 900123) ends")), qPrintable(m_out));
+    QVERIFY(settlesTo(QStringLiteral("after the call"), idle));
+    QVERIFY(!m_out.contains(QLatin1String("UNS/Server <- addItem")));
+
+    // Left ringing: missed, and the desktop's notice shows; the red key closes it.
+    QVERIFY(control(root, {QStringLiteral("incoming-call"), QStringLiteral("555 0142"), QStringLiteral("1")}));
+    QVERIFY2(waitForOutput(QStringLiteral("phone: the call of Ana Lima (555 0142) is missed")), qPrintable(m_out));
+    QVERIFY(waitForOutput(QStringLiteral("UNS/Server <- addItem(int,...) 0, 1")));
+    QTest::qWait(600);
+    QVERIFY(differingShare(capture(), idle) > 0.1);
+    QVERIFY(press({QStringLiteral("Escape")}));
+    QVERIFY(settlesTo(QStringLiteral("missed call closed"), idle));
+
+    // A message with its sender and text, then the desktop's notice.
+    QVERIFY(click(QStringLiteral("message")));
+    QVERIFY2(waitForOutput(QStringLiteral("phone: a message from Mum (+44 7700 900123): Running late")), qPrintable(m_out));
+    QVERIFY(waitForOutput(QStringLiteral("UNS/Server <- addItem(int,...) 3, 1")));
+    QTest::qWait(400);
+    const QImage message = capture();
+    QVERIFY(press({QStringLiteral("Down")}));
+    QTest::qWait(400);
+    const QImage notice = capture();
+    QVERIFY(differingShare(message, notice) > 0.05);
+    QVERIFY(differingShare(notice, idle) > 0.05);
+    QVERIFY(press({QStringLiteral("Escape")}));
+    QVERIFY(settlesTo(QStringLiteral("message notice closed"), idle));
+
+    // The display off: a missed call lights it.
+    QVERIFY(click(QStringLiteral("display")));
+    QVERIFY(waitForOutput(QStringLiteral("EZX/System <- LCDOff")));
+    QVERIFY(click(QStringLiteral("missed-call")));
+    QVERIFY2(waitForOutput(QStringLiteral("phone: a missed call lights the display")), qPrintable(m_out));
+    QTest::qWait(600);
+    QVERIFY(differingShare(capture(), idle) > 0.1);
+
+    const auto dump = stopAndDump();
+    QCOMPARE(text(dump, QStringLiteral("SimWindow"), QStringLiteral("state-display")), QStringLiteral("on"));
+    QCOMPARE(text(dump, QStringLiteral("SimWindow"), QStringLiteral("state-call")), QStringLiteral("none"));
+}
+
+// lumora-skin preview redraws in the one window it opened and never takes the
+// keyboard from the window the author types in.
+void TestWindow::skinPreviewKeepsOneWindow()
+{
+    const QString skin = m_dir.path() + QStringLiteral("/skin");
+    QProcess make;
+    make.setProcessEnvironment(environment(QStringLiteral("offscreen")));
+    make.start(SkinProgram, {QStringLiteral("new"), skin});
+    QVERIFY(make.waitForFinished(60000) && make.exitCode() == 0);
+
+    QProcess preview;
+    preview.setProcessEnvironment(environment(QStringLiteral("xcb")));
+    preview.start(SkinProgram, {QStringLiteral("preview"), skin, QStringLiteral("--time"), QStringLiteral("09:05")});
+    QVERIFY(preview.waitForStarted());
+    QString out;
+    const auto waitFor = [&](const QString &text, int count) {
+        QDeadlineTimer deadline(30000);
+        while (out.count(text) < count && !deadline.hasExpired() && preview.state() == QProcess::Running) {
+            preview.waitForReadyRead(100);
+            out += QString::fromLocal8Bit(preview.readAllStandardOutput());
+        }
+        return out.count(text) >= count;
+    };
+    QVERIFY2(waitFor(QStringLiteral("Drawn "), 1), qPrintable(out));
+    const auto windows = [&] {
+        const Tool search = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                     QString::number(preview.processId())});
+        return search.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    const QStringList first = windows();
+    QCOMPARE(first.size(), 1);
+
+    // The author's editor has the keyboard; the skin changes twice.
+    QWidget editor;
+    editor.setWindowTitle(QStringLiteral("editor"));
+    editor.resize(200, 100);
+    editor.move(600, 500);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    const QString editorId = QString::number(editor.winId());
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editorId}).exitCode == 0);
+    for (int change = 1; change <= 2; ++change) {
+        QFile settings(skin + QStringLiteral("/settings.cfg"));
+        QVERIFY(settings.open(QIODevice::Append));
+        settings.write("; edited\n");
+        settings.close();
+        QVERIFY2(waitFor(QStringLiteral("after the change"), change), qPrintable(out));
+        QTest::qWait(300);
+    }
+    QCOMPARE(windows(), first);
+    QCOMPARE(xdotool({QStringLiteral("getwindowfocus")}).out.trimmed(), editorId);
+    preview.terminate();
+    QVERIFY(preview.waitForFinished(30000));
 }
 
 QTEST_MAIN(TestWindow)
