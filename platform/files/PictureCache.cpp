@@ -1,8 +1,10 @@
 #include "platform/files/PictureCache.h"
 
 #include "platform/files/FileStamp.h"
+#include "platform/files/FileWatch.h"
 
 #include <QCache>
+#include <QFile>
 
 namespace {
 
@@ -11,6 +13,10 @@ struct Entry
     FileStamp stamp;
     QPixmap pixmap;
     QSize natural; // size entries only
+    // Of a file read moments after it changed: the watch's generation then.
+    // While the kernel reports no change since, it is the file read.
+    bool watched = false;
+    FileWatch::Generation seen = 0;
 };
 
 // About 24 MB of decoded pixels: a few full-screen wallpapers and every
@@ -41,9 +47,25 @@ Entry cached(const QString &key, const QString &path, Make make)
         cache().remove(key);
         return Entry();
     }
-    if (const Entry *e = cache().object(key); e && e->stamp == stamp)
-        return *e;
-    auto *entry = new Entry{stamp, {}, {}};
+    if (Entry *e = cache().object(key)) {
+        if (e->stamp == stamp)
+            return *e;
+        // A stamp too recent to prove anything: the watch does.
+        if (e->watched && e->stamp.stamp == stamp.stamp && FileWatch::now() == e->seen) {
+            if (!stamp.recent) {
+                e->stamp = stamp;
+                e->watched = false;
+            }
+            return *e;
+        }
+    }
+    auto *entry = new Entry{stamp, {}, {}, false, 0};
+    if (stamp.recent) {
+        // Watched before it is read: a change from here on is reported.
+        entry->watched = FileWatch::watch(QFile::encodeName(path));
+        entry->seen = FileWatch::now();
+        entry->stamp = FileStamp::of(path);
+    }
     ++reads;
     make(*entry);
     // Too large to keep: remembered as refused, rather than decoded again at
