@@ -20,8 +20,9 @@
 // builds the desktop on ROOT and prints "frames N": how many different
 // pictures the animated wallpaper showed in 1.5 s.
 //
-// bench_pictures share SHOT R G B
-// prints the part of the picture SHOT within 40 of the colour R G B.
+// bench_pictures share SHOT R G B [X Y W H]
+// prints the part of the picture SHOT (or of its rectangle) within 40 of the
+// colour R G B.
 //
 // bench_pictures slides ROOT N
 // builds the desktop on ROOT and steps its wall changer N times; prints
@@ -303,9 +304,9 @@ qint64 statusKb(const char *field)
 // are then taken on their stamps, as most of the time on a phone.
 constexpr int SettleMs = 3500;
 
-double share(const QImage &shot, QRgb colour)
+double share(const QImage &shot, QRgb colour, const QRect &part = QRect())
 {
-    const QImage image = shot.convertToFormat(QImage::Format_RGB32);
+    const QImage image = shot.copy(part.isNull() ? shot.rect() : part).convertToFormat(QImage::Format_RGB32);
     qint64 near = 0;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
@@ -337,8 +338,10 @@ int main(int argc, char **argv)
     }
     if (argc >= 6 && qstrcmp(argv[1], "share") == 0) {
         QGuiApplication app(argc, argv);
+        const QRect part = argc >= 10 ? QRect(atoi(argv[6]), atoi(argv[7]), atoi(argv[8]), atoi(argv[9]))
+                                      : QRect();
         std::printf("share %.4f\n", share(QImage(QString::fromLocal8Bit(argv[2])),
-                                          qRgb(atoi(argv[3]), atoi(argv[4]), atoi(argv[5]))));
+                                          qRgb(atoi(argv[3]), atoi(argv[4]), atoi(argv[5])), part));
         return 0;
     }
     if (argc >= 4 && qstrcmp(argv[1], "decode") == 0) {

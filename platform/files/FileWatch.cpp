@@ -39,6 +39,8 @@ struct Watcher
     QHash<int, QSet<QByteArray>> watches;
     // Host paths whose whole way is watched.
     QSet<QByteArray> files;
+    // Of each watched name ("watch/name"), the generation of the last report about it.
+    QHash<QByteArray, Generation> changedAt;
     QAtomicInteger<Generation> generation = 1;
 };
 
@@ -58,6 +60,12 @@ void forgetAll(Watcher &w)
     w.folders.clear();
     w.watches.clear();
     w.files.clear();
+    w.changedAt.clear();
+}
+
+QByteArray nameKey(int watch, const QByteArray &name)
+{
+    return QByteArray::number(watch) + '/' + name;
 }
 
 // Whether a report concerns a watched file or the way to one.
@@ -78,6 +86,8 @@ bool concernsUs(Watcher &w, const inotify_event &event)
     if (event.mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF
                       | IN_MOVE_SELF))
         forgetAll(w);
+    else if (event.len != 0)
+        w.changedAt.insert(nameKey(event.wd, QByteArray(event.name)), w.generation.loadRelaxed() + 1);
     return true;
 }
 
@@ -206,6 +216,20 @@ Generation now()
     if (drain(w))
         w.generation.fetchAndAddOrdered(1);
     return w.generation.loadAcquire();
+}
+
+Generation lastChange(const QByteArray &hostPath)
+{
+    now();
+    Watcher &w = watcher();
+    QMutexLocker lock(&w.mutex);
+    if (!w.files.contains(hostPath))
+        return 0;
+    const qsizetype slash = hostPath.lastIndexOf('/');
+    const auto folder = w.folders.constFind(slash == 0 ? QByteArray("/") : hostPath.left(slash));
+    if (folder == w.folders.cend())
+        return 0;
+    return w.changedAt.value(nameKey(*folder, hostPath.mid(slash + 1)), 1);
 }
 
 void changed()

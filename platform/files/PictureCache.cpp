@@ -13,9 +13,8 @@ struct Entry
     FileStamp stamp;
     QPixmap pixmap;
     QSize natural; // size entries only
-    // Of a file read moments after it changed: the watch's generation then.
-    // While the kernel reports no change since, it is the file read.
-    bool watched = false;
+    // Of a file read moments after it changed: the kernel's last report about
+    // it then (0: none to go by). While it reports nothing new, it is the file read.
     FileWatch::Generation seen = 0;
 };
 
@@ -51,19 +50,21 @@ Entry cached(const QString &key, const QString &path, Make make)
         if (e->stamp == stamp)
             return *e;
         // A stamp too recent to prove anything: the watch does.
-        if (e->watched && e->stamp.stamp == stamp.stamp && FileWatch::now() == e->seen) {
+        if (e->seen != 0 && e->stamp.stamp == stamp.stamp
+            && FileWatch::lastChange(QFile::encodeName(path)) == e->seen) {
             if (!stamp.recent) {
                 e->stamp = stamp;
-                e->watched = false;
+                e->seen = 0;
             }
             return *e;
         }
     }
-    auto *entry = new Entry{stamp, {}, {}, false, 0};
+    auto *entry = new Entry{stamp, {}, {}, 0};
     if (stamp.recent) {
         // Watched before it is read: a change from here on is reported.
-        entry->watched = FileWatch::watch(QFile::encodeName(path));
-        entry->seen = FileWatch::now();
+        const QByteArray file = QFile::encodeName(path);
+        if (FileWatch::watch(file))
+            entry->seen = FileWatch::lastChange(file);
         entry->stamp = FileStamp::of(path);
     }
     ++reads;

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "TestPictures.h"
 
+#include "platform/files/FileWatch.h"
 #include "platform/files/PictureCache.h"
 #include "platform/files/PictureFile.h"
 
@@ -91,32 +92,6 @@ QImage scaledByQt(const QImage &whole, PictureFit fit, const QSize &size)
     if (scaled != whole.size())
         pixmap = pixmap.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return pixmap.copy(kept).toImage();
-}
-
-// A PNG's signature and header, and the start of its data: enough for its
-// size to be read.
-QByteArray pngHeader(int width, int height)
-{
-    const auto big = [](quint32 v) {
-        QByteArray b(4, 0);
-        for (int i = 0; i < 4; ++i)
-            b[i] = char(v >> (24 - 8 * i));
-        return b;
-    };
-    const auto chunk = [&](const QByteArray &body) {
-        quint32 crc = 0xffffffffu;
-        for (const char c : body) {
-            crc ^= quint8(c);
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-        }
-        return big(quint32(body.size() - 4)) + body + big(~crc);
-    };
-    return QByteArray::fromHex("89504e470d0a1a0a")
-           + chunk(QByteArray("IHDR") + big(quint32(width)) + big(quint32(height))
-                   + QByteArray::fromHex("0802000000")) // 8-bit RGB
-           + chunk(QByteArray("IDAT") + qCompress(QByteArray(64, 0)).mid(4))
-           + chunk(QByteArray("IEND"));
 }
 
 QByteArray jpegBytes(const QImage &image, bool progressive = false)
@@ -569,13 +544,13 @@ void TestPictureFiles::pngAtShownSize()
 void TestPictureFiles::pngOverBudgetSaysWhy()
 {
     const QString path = m_dir.filePath(QStringLiteral("huge.png"));
-    QVERIFY(writeBytes(path, pngHeader(20000, 20000)));
+    QVERIFY(writeBytes(path, TestPictures::pngHeader(20000, 20000)));
     QVERIFY(decodePicture(path, PictureFit::Cover, Screen).isNull());
     QCOMPARE(pictureRefusal(path, PictureFit::Cover, Screen),
              QStringLiteral("PNG of 20000 x 20000 px is too large: 400000000 pixels, above the "
                             "67108864 (8192 x 8192) a picture may have"));
     // Just over on one side.
-    QVERIFY(writeBytes(path, pngHeader(MaxPictureSide + 1, MaxPictureSide)));
+    QVERIFY(writeBytes(path, TestPictures::pngHeader(MaxPictureSide + 1, MaxPictureSide)));
     QVERIFY(pictureRefusal(path, PictureFit::Exact, QSize(30, 30)).contains(QStringLiteral("too large")));
 }
 
@@ -680,9 +655,16 @@ void TestPictureFiles::recentFileKeptWhileUnchanged()
     QImage icon(64, 64, QImage::Format_RGB32);
     icon.fill(Qt::red);
     QVERIFY(icon.save(path));
+    // Another file of the folder, watched and rewritten between the loads as
+    // a settings file is at each key.
+    const QString other = m_dir.filePath(QStringLiteral("fresh-settings.cfg"));
+    QVERIFY(writeBytes(other, "a"));
+    QVERIFY(FileWatch::watch(QFile::encodeName(other)));
     const quint64 reads = PictureCache::fileReads();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         QCOMPARE(PictureCache::loadScaled(path, QSize(30, 30)).toImage().pixelColor(15, 15), QColor(Qt::red));
+        QVERIFY(writeBytes(other, QByteArray::number(i)));
+    }
     QCOMPARE(PictureCache::fileReads(), reads + 1);
 
     icon.fill(Qt::blue);
