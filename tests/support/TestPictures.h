@@ -113,6 +113,32 @@ inline double psnr(const QImage &a, const QImage &b)
     return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
 }
 
+// A PNG's signature and header, and the start of its data: enough for its
+// size to be read.
+inline QByteArray pngHeader(int width, int height)
+{
+    const auto big = [](quint32 v) {
+        QByteArray b(4, 0);
+        for (int i = 0; i < 4; ++i)
+            b[i] = char(v >> (24 - 8 * i));
+        return b;
+    };
+    const auto chunk = [&](const QByteArray &body) {
+        quint32 crc = 0xffffffffu;
+        for (const char c : body) {
+            crc ^= quint8(c);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        return big(quint32(body.size() - 4)) + body + big(~crc);
+    };
+    return QByteArray::fromHex("89504e470d0a1a0a")
+           + chunk(QByteArray("IHDR") + big(quint32(width)) + big(quint32(height))
+                   + QByteArray::fromHex("0802000000")) // 8-bit RGB
+           + chunk(QByteArray("IDAT") + qCompress(QByteArray(64, 0)).mid(4))
+           + chunk(QByteArray("IEND"));
+}
+
 // The JPEG with its EXIF orientation (1 to 8) in an APP1 segment after its start.
 inline QByteArray withOrientation(QByteArray jpeg, int orientation)
 {
