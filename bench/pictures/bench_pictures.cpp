@@ -11,10 +11,10 @@
 // builds the desktop on ROOT, lets it settle (3.5 s unless SETTLE_MS), then
 // presses Right N times on the icon bar, or in the main menu (opened with the
 // right soft key first), and prints "key_us MEDIAN open_us OPEN peak_kb PEAK
-// drawn SHARE": the median time the desktop takes to handle one press and its
-// release, the time the menu took to open and be drawn (0 on the bar), the
-// process's peak resident memory, and the part of the screen in the bench
-// icons' colour at the end.
+// drawn SHARE max_us MAX": the median time the desktop takes to handle one
+// press and its release, the time the menu took to open and be drawn (0 on
+// the bar), the process's peak resident memory, the part of the screen in the
+// bench icons' colour at the end, and the slowest press.
 //
 // bench_pictures animation ROOT
 // builds the desktop on ROOT and prints "frames N": how many different
@@ -432,9 +432,10 @@ int main(int argc, char **argv)
         if (step == presses) {
             driver.stop();
             std::sort(times.begin(), times.end());
-            std::printf("key_us %lld open_us %lld peak_kb %lld drawn %.4f\n",
+            std::printf("key_us %lld open_us %lld peak_kb %lld drawn %.4f max_us %lld\n",
                         times.isEmpty() ? -1 : times.at(times.size() / 2) / 1000, openUs,
-                        statusKb("VmHWM:"), share(front(&screen), IconColour));
+                        statusKb("VmHWM:"), share(front(&screen), IconColour),
+                        times.isEmpty() ? -1 : times.last() / 1000);
             std::fflush(stdout);
             app.exit(0);
             return;

@@ -23,7 +23,8 @@
 #  - a 4K progressive fractal: peak memory, median of RUNS first starts;
 #  - icons of the theme as 4000² PNGs, 5500² PNGs and 5500² JPEGs, the last
 #    also changed just before the start: 20 icon-bar Right presses, opening
-#    the main menu, 20 menu Right presses (medians) and peak memory, each
+#    the main menu, 20 menu Right presses (medians and the slowest), at a
+#    first start and at the next (the icons kept), and peak memory, each
 #    against the demo icons; whether the icons are drawn;
 #  - a portrait photo with EXIF orientation 6 (upright: blue at the top);
 #  - a GIF over 16 MiB as the animation (frames shown in 1.5 s, or what the
@@ -202,20 +203,24 @@ icons() {
   done
   echo "$root"
 }
-# press ROOT bar|menu [SETTLE_MS]: key_us open_us peak_kb drawn
-press() { "$build/bench_pictures" keys "$1" "$2" 20 ${3:-} 2>/dev/null | awk '{ print $2, $4, $6, $8 }'; }
-read -r menu_demo open_demo menu_demo_kb _ < <(press "$theme_root" menu)
-read -r bar_demo _ bar_demo_kb _ < <(press "$theme_root" bar)
-declare -A bar menu open kb drawn
+# press ROOT bar|menu [SETTLE_MS]: key_us open_us peak_kb drawn max_us
+press() { "$build/bench_pictures" keys "$1" "$2" 20 ${3:-} 2>/dev/null | awk '{ print $2, $4, $6, $8, $10 }'; }
+read -r menu_demo open_demo menu_demo_kb _ menu_demo_max < <(press "$theme_root" menu)
+read -r bar_demo _ bar_demo_kb _ bar_demo_max < <(press "$theme_root" bar)
+declare -A bar menu open kb drawn bar_max menu_max bar_kept menu_kept bar_kept_max menu_kept_max
 for kind in png4000 png5500 jpeg5500; do
   case $kind in
   png4000) file=icon-4000.png ;;
   png5500) file=icon-5500.png ;;
   jpeg5500) file=icon-5500.jpg ;;
   esac
+  # A first start, then a start that finds the icons it kept.
   root="$(icons "icons-$kind" "$work/pictures/$file")"
-  read -r menu[$kind] open[$kind] kb[$kind] drawn[$kind] < <(press "$root" menu)
-  read -r bar[$kind] _ _ _ < <(press "$root" bar)
+  read -r menu[$kind] open[$kind] kb[$kind] drawn[$kind] menu_max[$kind] < <(press "$root" menu)
+  read -r menu_kept[$kind] _ _ _ menu_kept_max[$kind] < <(press "$root" menu)
+  root="$(icons "icons-bar-$kind" "$work/pictures/$file")"
+  read -r bar[$kind] _ _ _ bar_max[$kind] < <(press "$root" bar)
+  read -r bar_kept[$kind] _ _ _ bar_kept_max[$kind] < <(press "$root" bar)
 done
 # Changed just before the start: the presses begin within the stamps' recent window.
 root="$(icons icons-recent "$work/pictures/icon-5500.jpg")"
@@ -260,10 +265,18 @@ printf '%-62s %-30s %s\n' "  the same on one core" "$(two "$frame_kept_one")" "<
 for kind in png4000 png5500 jpeg5500; do
   printf '%-62s %-30s %s\n' "icons $kind: icon-bar Right press / demo icons" \
     "$(ratio "${bar[$kind]}" "$bar_demo") (${bar[$kind]} / $bar_demo us)" "<= 1.5"
+  printf '%-62s %-30s %s\n' "  slowest of the 20 / demo's slowest" \
+    "$(ratio "${bar_max[$kind]}" "$bar_demo_max") (${bar_max[$kind]} / $bar_demo_max us)" "<= 1.5"
+  printf '%-62s %-30s %s\n' "  next start (icons kept): median / slowest, / demo's" \
+    "$(ratio "${bar_kept[$kind]}" "$bar_demo") / $(ratio "${bar_kept_max[$kind]}" "$bar_demo_max")" "<= 1.5"
   printf '%-62s %-30s %s\n' "  opening the main menu / demo icons" \
     "$(ratio "${open[$kind]}" "$open_demo") (${open[$kind]} / $open_demo us)" "<= 1.5"
   printf '%-62s %-30s %s\n' "  main-menu Right press / demo icons" \
     "$(ratio "${menu[$kind]}" "$menu_demo") (${menu[$kind]} / $menu_demo us)" "<= 1.5"
+  printf '%-62s %-30s %s\n' "  slowest of the 20 / demo's slowest" \
+    "$(ratio "${menu_max[$kind]}" "$menu_demo_max") (${menu_max[$kind]} / $menu_demo_max us)" "<= 1.5"
+  printf '%-62s %-30s %s\n' "  next start (icons kept): median / slowest, / demo's" \
+    "$(ratio "${menu_kept[$kind]}" "$menu_demo") / $(ratio "${menu_kept_max[$kind]}" "$menu_demo_max")" "<= 1.5"
   printf '%-62s %-30s %s\n' "  peak memory / demo icons" \
     "$(ratio "${kb[$kind]}" "$menu_demo_kb") (${kb[$kind]} / $menu_demo_kb KiB)" "<= 1.5"
   printf '%-62s %-30s %s\n' "  icons drawn (screen in their colour, menu)" "${drawn[$kind]}" "> 0.01"

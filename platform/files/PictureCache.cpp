@@ -4,6 +4,7 @@
 #include "platform/files/FileWatch.h"
 
 #include <QCache>
+#include <QCryptographicHash>
 #include <QFile>
 
 namespace {
@@ -29,6 +30,15 @@ QCache<QString, Entry> &cache()
 }
 
 quint64 reads = 0;
+
+QString keptFolder;
+
+// Where the picture under the cache key is kept on disk.
+QString keptFile(const QString &key)
+{
+    return keptFolder + QStringLiteral("/%1.png").arg(QString::fromLatin1(
+               QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(32)));
+}
 
 qsizetype costKb(const QPixmap &p)
 {
@@ -91,7 +101,10 @@ QPixmap PictureCache::load(const QString &path, PictureFit fit, const QSize &siz
                                          .arg(size.width())
                                          .arg(size.height());
     return cached(key, path, [&](Entry &entry) {
-               entry.pixmap = readPictureFile(path, fit, size);
+               // Icons and album art, scaled to exactly their size, are worth keeping.
+               entry.pixmap = fit == PictureFit::Exact && !keptFolder.isEmpty()
+                                  ? QPixmap::fromImage(decodeKeptPicture(path, fit, size, keptFile(key)))
+                                  : readPictureFile(path, fit, size);
            }).pixmap;
 }
 
@@ -118,6 +131,11 @@ QSize PictureCache::naturalSize(const QString &path)
     return cached(path + QStringLiteral("\nsize"), path,
                   [&](Entry &entry) { entry.natural = pictureSize(path); })
         .natural;
+}
+
+void PictureCache::setKeptFolder(const QString &hostFolder)
+{
+    keptFolder = hostFolder;
 }
 
 void PictureCache::clear()

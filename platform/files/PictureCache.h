@@ -34,6 +34,11 @@ QString refusal(const QString &path, PictureFit fit = PictureFit::Natural, const
 // The picture's own size, read from its header; invalid when it is not a picture.
 QSize naturalSize(const QString &path);
 
+// A folder (host path) where pictures scaled from a large file are kept
+// across starts, one file per picture and size (decodeKeptPicture()); made
+// when the first is kept. Empty (the default): nothing is kept on disk.
+void setKeptFolder(const QString &hostFolder);
+
 // Drops everything (tests, benchmarks).
 void clear();
 

@@ -2,6 +2,7 @@
 
 #include "platform/files/BoundedRead.h"
 #include "platform/files/FileStamp.h"
+#include "platform/files/PhoneRoot.h"
 #include "platform/files/PngRows.h"
 #include "platform/files/ProgressiveJpeg.h"
 #include "platform/files/ZConfigFile.h"
@@ -22,7 +23,10 @@
 #include <optional>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -329,14 +333,34 @@ void writeKept(const QString &keptFile, const QString &key, QImage image)
 
 // The picture decoded, or taken from keptFile (when given) if that was made
 // from this version of it; a picture worth keeping is marked to be kept there.
+// What tells the file's content beyond its stamp, which a file rewritten
+// within the same clock tick at the same length keeps: its first and last
+// 4 KiB, hashed. Empty when it cannot be read.
+QByteArray endsHash(const QString &hostPath)
+{
+    QFile file;
+    if (!BoundedRead::openRegular(hostPath, file, MaxPictureFileBytes))
+        return QByteArray();
+    constexpr qint64 Block = 4096;
+    QByteArray ends = file.read(Block);
+    if (file.size() > Block && file.seek(qMax(Block, file.size() - Block)))
+        ends += file.read(Block);
+    return QCryptographicHash::hash(ends, QCryptographicHash::Sha256).toHex();
+}
+
+// With `hashed`, the kept picture also names the hash of the file's ends, and
+// is kept and taken whatever the file's age.
 Decoded decodeFile(const QString &hostPath, PictureFit fit, const QSize &size,
-                   const QString &keptFile = QString())
+                   const QString &keptFile = QString(), bool hashed = false)
 {
     Decoded d;
     d.stamp = FileStamp::of(hostPath);
-    // A version that may still change under the same stamp is never kept.
-    const bool keeps = !keptFile.isEmpty() && d.stamp.isValid() && !d.stamp.recent;
-    const QString key = keeps ? keptKey(hostPath, d.stamp, fit, size) : QString();
+    // A version that may still change under the same stamp is never kept,
+    // unless its content is named too.
+    const bool keeps = !keptFile.isEmpty() && d.stamp.isValid() && (hashed || !d.stamp.recent);
+    const QByteArray ends = keeps && hashed ? endsHash(hostPath) : QByteArray();
+    const QString key = keeps ? keptKey(hostPath, d.stamp, fit, size) + QString::fromLatin1(ends)
+                              : QString();
     if (keeps) {
         d.image = readKept(keptFile, key, size);
         if (!d.image.isNull())
@@ -345,7 +369,11 @@ Decoded decodeFile(const QString &hostPath, PictureFit fit, const QSize &size,
     d.image = withDecoder<QImage>(hostPath, [&](QImageReader &reader) {
         return decode(reader, fit, size, d);
     });
-    if (FileStamp::of(hostPath) != d.stamp)
+    const FileStamp after = FileStamp::of(hostPath);
+    const bool same = hashed ? after.isValid() && after.stamp == d.stamp.stamp
+                                   && endsHash(hostPath) == ends
+                             : after == d.stamp;
+    if (!same)
         d.stamp = FileStamp();
     else if (keeps && d.reduced && !d.image.isNull())
         d.keptKey = key;
@@ -504,6 +532,31 @@ QImage decodePicture(const QString &hostPath, PictureFit fit, const QSize &size)
     if (!d || d->stamp != FileStamp::of(hostPath))
         d = decodeFile(hostPath, fit, size);
     return d->whole ? fitted(d->image, fit, size) : d->image;
+}
+
+namespace {
+
+// The folder of a host path made, inside the phone root, if it is missing.
+bool makeFolderOf(const QString &hostPath)
+{
+    QByteArray name;
+    const int parent = PhoneRoot::openFolderOf(QFileInfo(hostPath).path(), false, &name);
+    if (parent < 0)
+        return false;
+    const bool made = ::mkdirat(parent, name.constData(), 0700) == 0 || errno == EEXIST;
+    ::close(parent);
+    return made;
+}
+
+} // namespace
+
+QImage decodeKeptPicture(const QString &hostPath, PictureFit fit, const QSize &size,
+                         const QString &keptFile)
+{
+    const Decoded d = decodeFile(hostPath, fit, size, keptFile, true);
+    if (!d.keptKey.isEmpty() && makeFolderOf(keptFile))
+        writeKept(keptFile, d.keptKey, d.image);
+    return d.whole ? fitted(d.image, fit, size) : d.image;
 }
 
 QString pictureRefusal(const QString &hostPath, PictureFit fit, const QSize &size)

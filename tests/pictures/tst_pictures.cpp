@@ -8,6 +8,7 @@
 #include "platform/files/PictureFile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
@@ -141,6 +142,7 @@ private slots:
     void shownUpright();
     void keptPhotoRewrittenInPlace();
     void recentFileKeptWhileUnchanged();
+    void largeIconKeptAcrossStarts();
 
 private:
     QTemporaryDir m_dir;
@@ -672,6 +674,58 @@ void TestPictureFiles::recentFileKeptWhileUnchanged()
     QCOMPARE(PictureCache::loadScaled(path, QSize(30, 30)).toImage().pixelColor(15, 15), QColor(Qt::blue));
     QCOMPARE(PictureCache::loadScaled(path, QSize(30, 30)).toImage().pixelColor(15, 15), QColor(Qt::blue));
     QCOMPARE(PictureCache::fileReads(), reads + 2);
+}
+
+// An icon scaled from a large file is kept on disk and taken from there at
+// the next start, however recently its file changed; rewritten in place at
+// the same length in the same moment, it is decoded again.
+void TestPictureFiles::largeIconKeptAcrossStarts()
+{
+    const QString path = m_dir.filePath(QStringLiteral("huge-icon.png"));
+    const QString folder = m_dir.filePath(QStringLiteral("kept-icons"));
+    // Stored, not compressed: every version has the same length.
+    PngWriter::Options stored;
+    stored.compression = 0;
+    const auto icon = [&](QRgb colour) {
+        return PngWriter::write(path, QSize(1300, 1100), stored, [&](int, int) { return colour; });
+    };
+    QVERIFY(icon(qRgb(200, 40, 160)));
+    PictureCache::setKeptFolder(folder);
+    const auto atStart = [&] {
+        PictureCache::clear();
+        return PictureCache::loadScaled(path, QSize(30, 30)).toImage().pixelColor(15, 15);
+    };
+    QCOMPARE(atStart(), QColor(200, 40, 160));
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("*.png")});
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = folder + QLatin1Char('/') + kept.first();
+
+    // What the kept file holds is what the next start shows.
+    QImage stand(30, 30, QImage::Format_RGB32);
+    stand.fill(Qt::blue);
+    stand.setText(QStringLiteral("Source"), QImageReader(keptPath).text(QStringLiteral("Source")));
+    QVERIFY(stand.save(keptPath));
+    QCOMPARE(atStart(), QColor(Qt::blue));
+
+    // Rewritten in place, its times put back: a new picture, kept in turn.
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QVERIFY(icon(qRgb(30, 200, 40)));
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    QCOMPARE(atStart(), QColor(30, 200, 40));
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.png")}), kept);
+    QCOMPARE(QImage(keptPath).pixelColor(15, 15), QColor(30, 200, 40));
+    PictureCache::setKeptFolder(QString());
+
+    // A small icon is not worth keeping.
+    const QString small = m_dir.filePath(QStringLiteral("small-icon.png"));
+    QVERIFY(TestPictures::framed(QSize(64, 64), QRect(0, 0, 64, 64)).save(small));
+    const QString none = m_dir.filePath(QStringLiteral("kept-none"));
+    PictureCache::setKeptFolder(none);
+    QVERIFY(!PictureCache::loadScaled(small, QSize(30, 30)).isNull());
+    QVERIFY(!QFileInfo::exists(none));
+    PictureCache::setKeptFolder(QString());
 }
 
 QTEST_MAIN(TestPictureFiles)
