@@ -134,6 +134,7 @@ struct Decoded
     QImage image;
     bool whole = false;   // decoded whole: fitted() still to do, on the GUI thread
     bool reduced = false; // scaled or cut while decoding: cheaper to keep than to decode
+    bool large = false;   // of more than a megapixel: a small one costs little to decode again
     FileStamp stamp;      // of the file decoded; invalid if it changed meanwhile
     QString refusal;      // why there is no image
     QString keptKey;      // non-empty: to be kept under this key
@@ -146,6 +147,7 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, Decoded &
     d.whole = false;
     d.reduced = false;
     const QSize stored = reader.size();
+    d.large = stored.isValid() && area(stored) > RowsFromPixels;
     const QByteArray format = reader.format();
     // A camera's photo is stored as the sensor saw it: shown the way up its
     // orientation says. Scaling and cutting are asked in the file's terms.
@@ -375,7 +377,7 @@ Decoded decodeFile(const QString &hostPath, PictureFit fit, const QSize &size,
                              : after == d.stamp;
     if (!same)
         d.stamp = FileStamp();
-    else if (keeps && d.reduced && !d.image.isNull())
+    else if (keeps && d.reduced && (d.large || !hashed) && !d.image.isNull())
         d.keptKey = key;
     return d;
 }

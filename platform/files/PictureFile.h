@@ -68,8 +68,8 @@ bool pictureDecoded(const QString &hostPath, PictureFit fit, const QSize &size, 
 // pictureDecoded() are told by the event loop after this.
 void waitForPictures();
 
-// decodePicture() that keeps a picture the decoder had to scale or cut (an
-// icon made from a huge file) in keptFile, as a PNG naming the file's version
+// decodePicture() that keeps a picture the decoder had to scale or cut from a
+// file of more than a megapixel (an icon made from a huge file) in keptFile, as a PNG naming the file's version
 // and a hash of its first and last 4 KiB, and takes it from there while they
 // are the same, however recently the file changed: a start decodes such a
 // picture once, not at each start.

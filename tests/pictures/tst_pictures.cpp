@@ -718,12 +718,14 @@ void TestPictureFiles::largeIconKeptAcrossStarts()
     QCOMPARE(QImage(keptPath).pixelColor(15, 15), QColor(30, 200, 40));
     PictureCache::setKeptFolder(QString());
 
-    // A small icon is not worth keeping.
-    const QString small = m_dir.filePath(QStringLiteral("small-icon.png"));
-    QVERIFY(TestPictures::framed(QSize(64, 64), QRect(0, 0, 64, 64)).save(small));
+    // Small icons and album art are not worth keeping.
     const QString none = m_dir.filePath(QStringLiteral("kept-none"));
     PictureCache::setKeptFolder(none);
-    QVERIFY(!PictureCache::loadScaled(small, QSize(30, 30)).isNull());
+    for (const char *name : {"small-icon.png", "cover.jpg"}) {
+        const QString small = m_dir.filePath(QString::fromLatin1(name));
+        QVERIFY(TestPictures::framed(QSize(120, 120), QRect(0, 0, 120, 120)).save(small));
+        QVERIFY(!PictureCache::loadScaled(small, QSize(30, 30)).isNull());
+    }
     QVERIFY(!QFileInfo::exists(none));
     PictureCache::setKeptFolder(QString());
 }
