@@ -8,6 +8,8 @@
 #include "launch/PhoneCommands.h"
 #include "menu/ApplicationRegistry.h"
 #include "platform/files/FileWatch.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/files/PictureCache.h"
 #include "platform/phone/Clock.h"
 #include "platform/phone/PhoneServices.h"
 #include "platform/bus/QCopChannel.h"
@@ -81,6 +83,7 @@ ScreenX::ScreenX(const QString &programPath, ZApplication &app, PhoneServices &p
     m_context.currentSkin = Settings::currentSkin();
     // A photo decodes on another core while the widgets are built.
     m_wallpaper.prefetch();
+    PictureCache::setKeptFolder(PhoneRoot::path(PhonePath::KeptPictures));
 
     m_widgets.clockTimer = new QTimer(this);
     createPopups();

@@ -16,10 +16,7 @@ const QString UpRow = QStringLiteral("..");
 
 QPixmap rowIcon(const RES_ICON_Reader &icons, const QString &name)
 {
-    const QPixmap icon = icons.getIcon(name, false);
-    if (icon.height() <= IconSize)
-        return icon;
-    return icon.scaled(IconSize, IconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return icons.getIconAtMost(name, IconSize);
 }
 
 } // namespace

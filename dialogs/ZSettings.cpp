@@ -35,14 +35,7 @@ constexpr int MinPrograms = 5;
 const QList<TextSetting> ButtonLabels{T::SideButton, T::Music,    T::Voice,      T::Camera,
                                       T::ButtonUp,   T::ButtonDown, T::ButtonLeft, T::ButtonRight};
 
-QPixmap small(const QPixmap &picture)
-{
-    if (picture.height() > IconSize)
-        return picture.scaled(IconSize, IconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return picture;
-}
-
-// An icon file as small() would show it, decoded at that size and cached.
+// An icon file no taller than a row, or decoded at the row's size; cached.
 QPixmap smallFile(const QString &hostPath)
 {
     return PictureCache::naturalSize(hostPath).height() > IconSize
@@ -146,7 +139,7 @@ ZSettings::ZSettings(const DesktopContext &desktop, EditorState &state)
 QPixmap ZSettings::programIcon(const QString &iconSpec, const QString &exec) const
 {
     if (!iconSpec.contains(QLatin1Char('/')))
-        return small(context().iconReader.getIcon(iconSpec, false));
+        return context().iconReader.getIconAtMost(iconSpec, IconSize);
     QString file = iconSpec;
     if (!file.startsWith(QLatin1Char('/')))
         file.prepend(exec.left(exec.lastIndexOf(QLatin1Char('/')) + 1));
@@ -272,12 +265,12 @@ void ZSettings::CargarApps()
         if (!offered(app))
             continue;
         const QString iconFile = app.iconSpec();
-        QPixmap icon = icons.getIcon(iconFile, false);
+        QPixmap icon = icons.getIconAtMost(iconFile, IconSize);
         const QPixmap file = smallFile(PhoneRoot::path(iconFile));
         if (!file.isNull())
             icon = file;
         auto *row = new ZListBoxItem(m_list, PlainRowFormat);
-        row->setPixmap(0, small(icon));
+        row->setPixmap(0, icon);
         row->appendSubItem(1, context().language.programName(app.name));
         m_list->insertItem(row, -1, true);
     }
@@ -331,7 +324,7 @@ void ZSettings::brClicked()
             ZListBoxItem *row = m_list->item(c);
             if (!row)
                 return;
-            row->setPixmap(0, small(context().iconReader.getIcon(ReorderIcon, false)));
+            row->setPixmap(0, context().iconReader.getIconAtMost(ReorderIcon, IconSize));
             row->setSubItem(myListBox::MoveField, 0, Flag::Yes);
             m_softKeys->setText(ZSoftKey::LEFT, text(T::Release));
             m_pickedRow = c;

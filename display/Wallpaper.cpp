@@ -18,7 +18,8 @@
 #include "platform/widgets/ZScrollPanel.h"
 #include "settings/Settings.h"
 
-#include <QBuffer>
+#include <QDebug>
+#include <QFile>
 #include <QMovie>
 #include <QPainter>
 
@@ -27,8 +28,6 @@ namespace {
 const QString FaceIcon = QStringLiteral("analog_clock_face");
 const QString NotepadIcon = QStringLiteral("notepad_std");
 constexpr int NotepadIconSize = 20;
-// Far beyond a phone's animated wallpaper.
-constexpr qint64 MaxAnimationBytes = 16 * 1024 * 1024;
 
 // How long the screen waits for a picture still decoding on the other core: a
 // frame's time. A photo that takes longer goes on when it is decoded.
@@ -259,11 +258,33 @@ void Wallpaper::reload()
     m_composedFrom = compose(p) ? inputs : QStringList();
 }
 
-QPixmap Wallpaper::canvasFor(const QString &background) const
+QString Wallpaper::insteadOf(const QString &background)
+{
+    const QString theme = phonePicture(m_context.phone.themeValue(PhoneServices::ThemeWallpaper));
+    if (background.isEmpty() || background == theme)
+        return QString();
+    // Said once for each version of the file, not at every composition.
+    const QString version = fileInput(background);
+    if (version != m_refusedSaid) {
+        m_refusedSaid = version;
+        const QString why = pictureRefusal(background, PictureFit::Cover, ZMainWidget::ScreenSize);
+        qWarning().noquote() << QStringLiteral("lumora: the wallpaper %1 cannot be shown (%2); "
+                                               "the theme's wallpaper is shown instead")
+                                    .arg(background, why.isEmpty() ? QStringLiteral("unreadable") : why);
+    }
+    return theme;
+}
+
+QPixmap Wallpaper::canvasFor(const QString &background)
 {
     // Read afresh rather than from the picture cache: a picture shared with
     // the cache would be copied before anything could be drawn on it.
     QPixmap canvas = readPictureFile(background, PictureFit::Cover, ZMainWidget::ScreenSize);
+    if (canvas.isNull() && !background.isEmpty()) {
+        const QString theme = insteadOf(background);
+        if (!theme.isEmpty())
+            canvas = readPictureFile(theme, PictureFit::Cover, ZMainWidget::ScreenSize);
+    }
     if (canvas.isNull()) {
         // Without a background picture the layers still need a screen to go on.
         canvas = QPixmap(ZMainWidget::ScreenSize);
@@ -289,6 +310,11 @@ bool Wallpaper::compose(const Plan &p)
     QPixmap picture = layered ? canvasFor(background)
                               : PictureCache::load(background, PictureFit::Cover,
                                                    ZMainWidget::ScreenSize);
+    if (picture.isNull() && !layered) {
+        const QString theme = insteadOf(background);
+        if (!theme.isEmpty())
+            picture = PictureCache::load(theme, PictureFit::Cover, ZMainWidget::ScreenSize);
+    }
 
     if (p.mode == Am::WalltypeClock && skinDecoded) {
         // Drawn at (0, 0): only what falls on the screen is decoded.
@@ -365,13 +391,18 @@ void Wallpaper::showAnimation(const QString &path)
     if (!image)
         return;
     std::unique_ptr<QMovie> movie = std::make_unique<QMovie>();
-    // Read whole and bounded first: the movie reader would block on a FIFO
-    // and follow a link anywhere.
+    // Opened as every picture is, a regular file within the bound: the movie
+    // reader would block on a FIFO and follow a link anywhere. It reads the
+    // frames as it shows them, so the file's size costs no memory.
     if (!path.isEmpty()) {
-        auto *bytes = new QBuffer(movie.get());
-        bytes->setData(BoundedRead::whole(path, MaxAnimationBytes).value_or(QByteArray()));
-        bytes->open(QIODevice::ReadOnly);
-        movie->setDevice(bytes);
+        auto *file = new QFile(movie.get());
+        if (BoundedRead::openRegular(path, *file, MaxPictureFileBytes)) {
+            movie->setDevice(file);
+        } else if (path != m_animationRefusedSaid) {
+            m_animationRefusedSaid = path;
+            qWarning().noquote() << QStringLiteral("lumora: the animation %1 cannot be shown (%2)")
+                                        .arg(path, pictureRefusal(path));
+        }
     }
     image->setMovie(path.isEmpty() ? nullptr : movie.get());
     m_movie = std::move(movie);

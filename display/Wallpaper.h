@@ -53,7 +53,10 @@ private:
     void showDecodedPicture();
     void showAnimation(const QString &path);
     void redrawDesktop();
-    QPixmap canvasFor(const QString &background) const;
+    QPixmap canvasFor(const QString &background);
+    // The theme's wallpaper, for a background that cannot be shown (said on
+    // the output once); empty when the background is the theme's or none.
+    QString insteadOf(const QString &background);
 
     DesktopContext &m_context;
     DesktopWidgets &m_widgets;
@@ -64,4 +67,7 @@ private:
     std::unique_ptr<QMovie> m_movie;
     // What the last composition was made from; equal inputs give an equal picture.
     QStringList m_composedFrom;
+    // The last picture refused, already said.
+    QString m_refusedSaid;
+    QString m_animationRefusedSaid;
 };

@@ -9,7 +9,6 @@
 #include "settings/Settings.h"
 #include "settings/Texts.h"
 
-#include <QImage>
 #include <QHash>
 
 namespace {
@@ -94,24 +93,9 @@ QString OptionsMenu::itemText(Item item) const
 // items relabelled on every tick keep the very same pixmap.
 QPixmap OptionsMenu::itemIcon(Item item) const
 {
-    struct Scaled
-    {
-        qint64 sourceKey = 0;
-        QPixmap icon;
-    };
-    static Scaled scaled[ItemCount];
-
-    const QPixmap icon = m_context.iconReader.getIcon(QString::fromLatin1(Items[item].icon), false);
-    if (icon.isNull())
-        return icon;
-    Scaled &entry = scaled[item];
-    if (entry.sourceKey != icon.cacheKey()) {
-        entry.sourceKey = icon.cacheKey();
-        entry.icon = QPixmap::fromImage(icon.toImage().scaled(
-            ZOptionsMenu::IconSize, ZOptionsMenu::IconSize, Qt::IgnoreAspectRatio,
-            Qt::SmoothTransformation));
-    }
-    return entry.icon;
+    // Decoded at the size it is drawn at, and kept by the picture cache.
+    return m_context.iconReader.getIcon(QString::fromLatin1(Items[item].icon),
+                                        QSize(ZOptionsMenu::IconSize, ZOptionsMenu::IconSize));
 }
 
 ZOptionsMenu *OptionsMenu::build(ZSoftKey *bar, QObject *desktop, bool withIcons) const

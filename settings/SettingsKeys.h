@@ -52,6 +52,8 @@ inline const QString Theme = QString::fromLatin1(PhoneFiles::ThemeSettings);
 inline const QString Notepad = QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_notepad.cfg");
 // The wallpaper photo fitted to the screen, so a start does not decode it again.
 inline const QString KeptWallpaper = QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_lumora_wall.png");
+// Icons and album art scaled from large files, so a start does not decode them again.
+inline const QString KeptPictures = QStringLiteral("/ezxlocal/download/appwrite/setup/.ezx_lumora_pictures");
 inline const QString Registry = QStringLiteral("/tmp/AMmenu");
 inline const QString Pid = QStringLiteral("/tmp/pid");
 inline const QString BluetoothMarker = QStringLiteral("/tmp/BT.on");

@@ -1,13 +1,28 @@
 // bench_pictures make DIR
 // writes the pictures of the run into DIR: photos (4K, 4K progressive, 48 MP
-// JPEG; slides/ of 4K JPEGs) and a 5500 x 5500 PNG icon, made here so that
-// nothing large is kept in the sources.
+// JPEG; slides/ of 4K JPEGs; a 4K progressive fractal; a portrait photo
+// turned by its EXIF orientation), large PNGs (5700², 4096², 16-bit 4000²,
+// slides-png/ of 4000 x 3000, a 20000² skin picture in skin/), icons (4000²
+// and 5500² PNG, 5500² JPEG), two same-sized pictures for a replaced
+// wallpaper and a GIF over 16 MiB, made here so that nothing large is kept in
+// the sources.
 //
-// bench_pictures keys ROOT bar|menu N
-// builds the desktop on ROOT, lets it settle, then presses Right N times on the
-// icon bar, or in the main menu (opened with the right soft key first), and
-// prints "key_us MEDIAN": the median time the desktop takes to handle one
-// press and its release.
+// bench_pictures keys ROOT bar|menu N [SETTLE_MS]
+// builds the desktop on ROOT, lets it settle (3.5 s unless SETTLE_MS), then
+// presses Right N times on the icon bar, or in the main menu (opened with the
+// right soft key first), and prints "key_us MEDIAN open_us OPEN peak_kb PEAK
+// drawn SHARE max_us MAX": the median time the desktop takes to handle one
+// press and its release, the time the menu took to open and be drawn (0 on
+// the bar), the process's peak resident memory, the part of the screen in the
+// bench icons' colour at the end, and the slowest press.
+//
+// bench_pictures animation ROOT
+// builds the desktop on ROOT and prints "frames N": how many different
+// pictures the animated wallpaper showed in 1.5 s.
+//
+// bench_pictures share SHOT R G B [X Y W H]
+// prints the part of the picture SHOT (or of its rectangle) within 40 of the
+// colour R G B.
 //
 // bench_pictures slides ROOT N
 // builds the desktop on ROOT and steps its wall changer N times; prints
@@ -26,18 +41,26 @@
 #include "platform/phone/SimulatedPhone.h"
 #include "sim/KeyNames.h"
 #include "sim/KeyScript.h"
+#include "platform/widgets/ZImage.h"
+
+#include "GifWriter.h"
+#include "PngWriter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -71,9 +94,91 @@ bool writeJpeg(const QImage &image, const QString &path, bool progressive)
     return false;
 }
 
+// The colour of the bench's icons: far from every theme colour.
+const QRgb IconColour = qRgb(200, 40, 160);
+// The colour of the large PNG wallpapers, to tell them on the screen.
+const QRgb WallColour = qRgb(230, 130, 30);
+
+// A Mandelbrot set: fine detail everywhere, the hardest case for a
+// progressive file's coefficients.
+QImage fractal(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const double cr = -2.2 + 3.2 * x / width;
+            const double ci = -1.0 + 2.0 * y / height;
+            double zr = 0, zi = 0;
+            int n = 0;
+            for (; n < 200 && zr * zr + zi * zi < 4; ++n) {
+                const double t = zr * zr - zi * zi + cr;
+                zi = 2 * zr * zi + ci;
+                zr = t;
+            }
+            line[x] = qRgb((n * 9) & 0xff, (n * 23) & 0xff, (n * 41) & 0xff);
+        }
+    }
+    return image;
+}
+
+// A large wallpaper in its colour with a faint pattern, written row by row.
+bool bigPng(const QString &path, int width, int height, PngWriter::Options o)
+{
+    return PngWriter::write(path, QSize(width, height), o, [](int x, int y) {
+        const int d = ((x / 64 + y / 64) & 1) * 12;
+        return qRgb(qRed(WallColour) - d, qGreen(WallColour) + d, qBlue(WallColour) + d);
+    });
+}
+
+// EXIF orientation in an APP1 segment right after the JPEG's start.
+QByteArray withOrientation(QByteArray jpeg, int orientation)
+{
+    const char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8, // big-endian, first directory at 8
+                         0, 1,                         // one entry
+                         0x01, 0x12, 0, 3, 0, 0, 0, 1, // Orientation, SHORT, 1 value
+                         0, char(orientation), 0, 0,   // the value
+                         0, 0, 0, 0};                  // no next directory
+    QByteArray app1 = QByteArray("Exif\0\0", 6) + QByteArray(tiff, sizeof tiff);
+    const int length = int(app1.size()) + 2;
+    app1.prepend(char(length & 0xff));
+    app1.prepend(char(length >> 8));
+    app1.prepend(char(0xe1));
+    app1.prepend(char(0xff));
+    return jpeg.insert(2, app1);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A short animation in bright colours, padded with a comment over 16 MiB.
+QByteArray bigGif()
+{
+    QList<QImage> frames;
+    for (int i = 0; i < 6; ++i) {
+        QImage frame(240, 180, QImage::Format_RGB32);
+        frame.fill(QColor::fromHsv(i * 60, 255, 255));
+        frames.append(frame);
+    }
+    QByteArray gif = GifWriter::animation(frames, 10);
+    const int flags = quint8(gif.at(10));
+    const int table = (flags & 0x80) ? 3 * (2 << (flags & 7)) : 0;
+    QByteArray comment("\x21\xfe", 2);
+    const QByteArray block = QByteArray(1, char(255)) + QByteArray(255, 'x');
+    for (qint64 n = 0; n < 17 * 1024 * 1024 / 255; ++n)
+        comment.append(block);
+    comment.append('\0');
+    return gif.insert(13 + table, comment);
+}
+
 int make(const QString &dir)
 {
     QDir().mkpath(dir + QStringLiteral("/slides"));
+    QDir().mkpath(dir + QStringLiteral("/slides-png"));
+    QDir().mkpath(dir + QStringLiteral("/skin"));
     const QImage uhd = photo(3840, 2160, 1);
     bool ok = writeJpeg(uhd, dir + QStringLiteral("/wall-4k.jpg"), false)
               && writeJpeg(uhd, dir + QStringLiteral("/wall-4k-progressive.jpg"), true)
@@ -84,10 +189,59 @@ int make(const QString &dir)
     // An icon as a careless export gives it: huge, one colour with a mark,
     // a small file.
     QImage icon(5500, 5500, QImage::Format_ARGB32);
-    icon.fill(QColor(30, 120, 200));
+    icon.fill(IconColour);
     for (int y = 2000; y < 3500; ++y)
         std::fill_n(reinterpret_cast<QRgb *>(icon.scanLine(y)) + 2000, 1500, qRgb(250, 250, 250));
-    ok = ok && icon.save(dir + QStringLiteral("/icon-5500.png"));
+    ok = ok && icon.save(dir + QStringLiteral("/icon-5500.png"))
+         && writeJpeg(icon, dir + QStringLiteral("/icon-5500.jpg"), false)
+         && icon.copy(0, 0, 4000, 4000).save(dir + QStringLiteral("/icon-4000.png"));
+    icon = QImage();
+
+    ok = ok && writeJpeg(fractal(3840, 2160), dir + QStringLiteral("/wall-fractal-progressive.jpg"), true);
+    // Upright it is blue above and green below; stored turned a quarter to the left.
+    QImage upright(1200, 1600, QImage::Format_RGB32);
+    upright.fill(QColor(40, 60, 220));
+    QPainter(&upright).fillRect(0, 800, 1200, 800, QColor(40, 200, 60));
+    QByteArray portrait;
+    QBuffer buffer(&portrait);
+    buffer.open(QIODevice::WriteOnly);
+    ok = ok && upright.transformed(QTransform().rotate(-90)).save(&buffer, "jpg", 90)
+         && writeFile(dir + QStringLiteral("/portrait-exif6.jpg"), withOrientation(portrait, 6));
+
+    PngWriter::Options rgb;
+    ok = ok && bigPng(dir + QStringLiteral("/wall-5700.png"), 5700, 5700, rgb)
+         && bigPng(dir + QStringLiteral("/wall-4096.png"), 4096, 4096, rgb);
+    PngWriter::Options deep;
+    deep.bitDepth = 16;
+    ok = ok && bigPng(dir + QStringLiteral("/wall-4000-16bit.png"), 4000, 4000, deep);
+    for (int i = 0; ok && i < 10; ++i)
+        ok = photo(4000, 3000, quint32(20 + i)).save(dir + QStringLiteral("/slides-png/%1.png").arg(i));
+    // Two photos of one length: the shorter padded with a comment.
+    const auto jpeg = [](QRgb colour) {
+        QImage image(1600, 1200, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        image.save(&out, "jpg", 90);
+        return bytes;
+    };
+    QByteArray a = jpeg(qRgb(220, 30, 30));
+    QByteArray b = jpeg(qRgb(30, 200, 40));
+    const qsizetype length = qMax(a.size(), b.size()) + 16;
+    const auto pad = [&](QByteArray &bytes) {
+        const int n = int(length - bytes.size()) - 2;
+        bytes.insert(2, QByteArray("\xff\xfe", 2) + char(n >> 8) + char(n & 0xff)
+                            + QByteArray(n - 2, ' '));
+    };
+    pad(a);
+    pad(b);
+    ok = ok && writeFile(dir + QStringLiteral("/same-size-a.jpg"), a)
+         && writeFile(dir + QStringLiteral("/same-size-b.jpg"), b);
+    PngWriter::Options fast;
+    fast.compression = 1;
+    ok = ok && bigPng(dir + QStringLiteral("/skin/wallpaper.png"), 20000, 20000, fast);
+    ok = ok && writeFile(dir + QStringLiteral("/animation-17mb.gif"), bigGif());
     return ok ? 0 : 1;
 }
 
@@ -149,6 +303,28 @@ qint64 statusKb(const char *field)
 // Longer than the caches' "recent" window (3 s): files written at start-up
 // are then taken on their stamps, as most of the time on a phone.
 constexpr int SettleMs = 3500;
+
+double share(const QImage &shot, QRgb colour, const QRect &part = QRect())
+{
+    const QImage image = shot.copy(part.isNull() ? shot.rect() : part).convertToFormat(QImage::Format_RGB32);
+    qint64 near = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            near += qAbs(qRed(line[x]) - qRed(colour)) <= 40
+                    && qAbs(qGreen(line[x]) - qGreen(colour)) <= 40
+                    && qAbs(qBlue(line[x]) - qBlue(colour)) <= 40;
+        }
+    }
+    return image.isNull() ? 0 : double(near) / (double(image.width()) * image.height());
+}
+
+// What the screen shows now: the window in front, drawn.
+QImage front(QWidget *fallback)
+{
+    QWidget *target = KeyScript::keyTarget(fallback);
+    return target ? target->window()->grab().toImage() : QImage();
+}
 // Room for the menu's slide between two presses.
 constexpr int PressIntervalMs = 200;
 
@@ -160,15 +336,25 @@ int main(int argc, char **argv)
         QGuiApplication app(argc, argv);
         return make(QString::fromLocal8Bit(argv[2]));
     }
+    if (argc >= 6 && qstrcmp(argv[1], "share") == 0) {
+        QGuiApplication app(argc, argv);
+        const QRect part = argc >= 10 ? QRect(atoi(argv[6]), atoi(argv[7]), atoi(argv[8]), atoi(argv[9]))
+                                      : QRect();
+        std::printf("share %.4f\n", share(QImage(QString::fromLocal8Bit(argv[2])),
+                                          qRgb(atoi(argv[3]), atoi(argv[4]), atoi(argv[5])), part));
+        return 0;
+    }
     if (argc >= 4 && qstrcmp(argv[1], "decode") == 0) {
         QGuiApplication app(argc, argv);
         return decodeTimes(QString::fromLocal8Bit(argv[2]), qMax(1, QByteArray(argv[3]).toInt()));
     }
     const bool keys = argc >= 5 && qstrcmp(argv[1], "keys") == 0;
     const bool slides = argc >= 4 && qstrcmp(argv[1], "slides") == 0;
-    if (!keys && !slides) {
-        std::fprintf(stderr, "usage: bench_pictures make DIR | keys ROOT bar|menu N | slides ROOT N"
-                             " | decode FILE N\n");
+    const bool animation = argc >= 3 && qstrcmp(argv[1], "animation") == 0;
+    if (!keys && !slides && !animation) {
+        std::fprintf(stderr, "usage: bench_pictures make DIR | keys ROOT bar|menu N [SETTLE_MS]"
+                             " | slides ROOT N | animation ROOT | decode FILE N"
+                             " | share SHOT R G B\n");
         return 2;
     }
     PhoneRoot::setRoot(QString::fromLocal8Bit(argv[2]));
@@ -176,6 +362,26 @@ int main(int argc, char **argv)
     SimulatedPhone phone;
     SystemClock clock;
     ScreenX screen(QString::fromLocal8Bit(argv[0]), app, phone, clock);
+
+    if (animation) {
+        auto seen = std::make_shared<QSet<qint64>>();
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, &app, [seen] {
+            for (QWidget *w : QApplication::allWidgets()) {
+                if (auto *image = qobject_cast<ZImage *>(w); image && image->isVisible()) {
+                    const QImage shown = image->currentPicture().toImage();
+                    if (!shown.isNull() && shown.width() > 100)
+                        seen->insert(qint64(qHashBits(shown.constBits(), size_t(shown.sizeInBytes()))));
+                }
+            }
+        });
+        sampler.start(50);
+        QTimer::singleShot(1500, &app, [&] {
+            std::printf("frames %lld\n", qint64(seen->size()));
+            app.quit();
+        });
+        return app.exec();
+    }
 
     if (slides) {
         const int steps = QByteArray(argv[3]).toInt();
@@ -198,7 +404,9 @@ int main(int argc, char **argv)
     const int presses = QByteArray(argv[4]).toInt();
     const KeyNames::Key right = *KeyNames::resolve(QStringLiteral("Right"));
     const KeyNames::Key open = *KeyNames::resolve(QStringLiteral("F10"));
+    const int settleMs = argc >= 6 ? QByteArray(argv[5]).toInt() : SettleMs;
     QList<qint64> times;
+    qint64 openUs = 0;
     QTimer driver;
     driver.setInterval(PressIntervalMs);
     int step = menu ? -1 : 0;
@@ -207,6 +415,15 @@ int main(int argc, char **argv)
             // Opens the menu's own loop; the driver goes on inside it.
             step = 0;
             QTimer::singleShot(0, &app, [&] {
+                auto opening = std::make_shared<QElapsedTimer>();
+                opening->start();
+                // Runs in the menu's own loop once it is up: drawn, then timed.
+                QTimer::singleShot(0, &app, [&, opening] {
+                    for (QWidget *w : QApplication::topLevelWidgets())
+                        if (w->isVisible())
+                            w->repaint();
+                    openUs = opening->nsecsElapsed() / 1000;
+                });
                 post(&screen, open, true);
                 post(&screen, open, false);
             });
@@ -215,7 +432,10 @@ int main(int argc, char **argv)
         if (step == presses) {
             driver.stop();
             std::sort(times.begin(), times.end());
-            std::printf("key_us %lld\n", times.isEmpty() ? -1 : times.at(times.size() / 2) / 1000);
+            std::printf("key_us %lld open_us %lld peak_kb %lld drawn %.4f max_us %lld\n",
+                        times.isEmpty() ? -1 : times.at(times.size() / 2) / 1000, openUs,
+                        statusKb("VmHWM:"), share(front(&screen), IconColour),
+                        times.isEmpty() ? -1 : times.last() / 1000);
             std::fflush(stdout);
             app.exit(0);
             return;
@@ -227,6 +447,6 @@ int main(int argc, char **argv)
         times.append(t.nsecsElapsed());
         ++step;
     });
-    QTimer::singleShot(SettleMs, &driver, qOverload<>(&QTimer::start));
+    QTimer::singleShot(settleMs, &driver, qOverload<>(&QTimer::start));
     return app.exec();
 }

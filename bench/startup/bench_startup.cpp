@@ -1,7 +1,8 @@
 // bench_startup minimal|label|desktop ROOT
 // Prints "first_frame_us N private_kb M": microseconds from entering main to
 // the end of the window's first paint, and the process's private memory (not shared
-// libraries) a second later, when the window sits idle.
+// libraries) a second later, when the window sits idle; "pictures_us P": to the
+// frame with every picture of the start on screen (the output waits for it).
 //
 // bench_startup ticks ROOT [N]
 // builds the desktop on a clock that stands still, lets it settle (files
@@ -150,10 +151,19 @@ int main(int argc, char **argv)
         return app.exec();
     }
 
-    QTimer::singleShot(1000, &app, [&] {
+    // A second at least; longer while a picture is still decoding on a busy
+    // machine (up to half a minute), so that its time is told rather than none.
+    QTimer done;
+    done.setInterval(50);
+    QObject::connect(&done, &QTimer::timeout, &app, [&] {
+        if (sinceMain.elapsed() < 1000
+            || (firstPaint.pictureMicros < 0 && sinceMain.elapsed() < 30000))
+            return;
+        done.stop();
         std::printf("first_frame_us %lld private_kb %lld pictures_us %lld\n", firstPaint.micros,
                     privateKb(), firstPaint.pictureMicros);
         app.quit();
     });
+    done.start();
     return app.exec();
 }

@@ -39,6 +39,9 @@ struct Watcher
     QHash<int, QSet<QByteArray>> watches;
     // Host paths whose whole way is watched.
     QSet<QByteArray> files;
+    // Of each watch, the names lastChange() was asked about, with the mark of
+    // the last report about each (1: none since asked).
+    QHash<int, QHash<QByteArray, Generation>> changedAt;
     QAtomicInteger<Generation> generation = 1;
 };
 
@@ -59,7 +62,9 @@ void forgetAll(Watcher &w)
     w.folders.clear();
     w.watches.clear();
     w.files.clear();
+    w.changedAt.clear();
 }
+
 
 // Whether a report concerns a watched file or the way to one.
 bool concernsUs(Watcher &w, const inotify_event &event)
@@ -72,13 +77,22 @@ bool concernsUs(Watcher &w, const inotify_event &event)
     const auto it = w.watches.constFind(event.wd);
     if (it == w.watches.cend())
         return false;
-    if (event.len != 0 && !it->contains(QByteArray(event.name)))
+    const QByteArray name = event.len != 0 ? QByteArray(event.name) : QByteArray();
+    if (event.len != 0 && !it->contains(name))
         return false;
     // An entry made, removed or moved on the way (a folder or file that may
     // now be a link): every way is looked at again before it is trusted.
     if (event.mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF
                       | IN_MOVE_SELF))
         forgetAll(w);
+    else if (event.len != 0 && !w.changedAt.isEmpty()) {
+        const auto asked = w.changedAt.find(event.wd);
+        if (asked != w.changedAt.end()) {
+            const auto mark = asked->find(name);
+            if (mark != asked->end())
+                *mark = w.generation.loadRelaxed() + 1;
+        }
+    }
     return true;
 }
 
@@ -207,6 +221,25 @@ Generation now()
     if (drain(w))
         w.generation.fetchAndAddOrdered(1);
     return w.generation.loadAcquire();
+}
+
+Generation lastChange(const QByteArray &hostPath)
+{
+    now();
+    Watcher &w = watcher();
+    QMutexLocker lock(&w.mutex);
+    if (!w.files.contains(hostPath))
+        return 0;
+    const qsizetype slash = hostPath.lastIndexOf('/');
+    const auto folder = w.folders.constFind(slash == 0 ? QByteArray("/") : hostPath.left(slash));
+    if (folder == w.folders.cend())
+        return 0;
+    QHash<QByteArray, Generation> &asked = w.changedAt[*folder];
+    const QByteArray name = hostPath.mid(slash + 1);
+    auto mark = asked.find(name);
+    if (mark == asked.end())
+        mark = asked.insert(name, 1);
+    return *mark;
 }
 
 void changed()

@@ -22,6 +22,12 @@ bool watch(const QByteArray &hostPath);
 // One read of the kernel's queue, or none inside a Moment that read it already.
 Generation now();
 
+// Of a file watched by watch(), a mark of the kernel's last report about it,
+// read as now() reads: equal marks mean the kernel reported no change to the
+// file in between, whatever else changed. 0 when the file is not (or no
+// longer) watched: nothing can be told then.
+Generation lastChange(const QByteArray &hostPath);
+
 // Counts a change this process made itself, before the kernel's report of it
 // is read.
 void changed();

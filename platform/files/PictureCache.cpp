@@ -1,8 +1,11 @@
 #include "platform/files/PictureCache.h"
 
 #include "platform/files/FileStamp.h"
+#include "platform/files/FileWatch.h"
 
 #include <QCache>
+#include <QCryptographicHash>
+#include <QFile>
 
 namespace {
 
@@ -11,6 +14,9 @@ struct Entry
     FileStamp stamp;
     QPixmap pixmap;
     QSize natural; // size entries only
+    // Of a file read moments after it changed: the kernel's last report about
+    // it then (0: none to go by). While it reports nothing new, it is the file read.
+    FileWatch::Generation seen = 0;
 };
 
 // About 24 MB of decoded pixels: a few full-screen wallpapers and every
@@ -24,6 +30,15 @@ QCache<QString, Entry> &cache()
 }
 
 quint64 reads = 0;
+
+QString keptFolder;
+
+// Where the picture under the cache key is kept on disk.
+QString keptFile(const QString &key)
+{
+    return keptFolder + QStringLiteral("/%1.png").arg(QString::fromLatin1(
+               QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(32)));
+}
 
 qsizetype costKb(const QPixmap &p)
 {
@@ -41,9 +56,27 @@ Entry cached(const QString &key, const QString &path, Make make)
         cache().remove(key);
         return Entry();
     }
-    if (const Entry *e = cache().object(key); e && e->stamp == stamp)
-        return *e;
-    auto *entry = new Entry{stamp, {}, {}};
+    if (Entry *e = cache().object(key)) {
+        if (e->stamp == stamp)
+            return *e;
+        // A stamp too recent to prove anything: the watch does.
+        if (e->seen != 0 && e->stamp.stamp == stamp.stamp
+            && FileWatch::lastChange(QFile::encodeName(path)) == e->seen) {
+            if (!stamp.recent) {
+                e->stamp = stamp;
+                e->seen = 0;
+            }
+            return *e;
+        }
+    }
+    auto *entry = new Entry{stamp, {}, {}, 0};
+    if (stamp.recent) {
+        // Watched before it is read: a change from here on is reported.
+        const QByteArray file = QFile::encodeName(path);
+        if (FileWatch::watch(file))
+            entry->seen = FileWatch::lastChange(file);
+        entry->stamp = FileStamp::of(path);
+    }
     ++reads;
     make(*entry);
     // Too large to keep: remembered as refused, rather than decoded again at
@@ -68,7 +101,10 @@ QPixmap PictureCache::load(const QString &path, PictureFit fit, const QSize &siz
                                          .arg(size.width())
                                          .arg(size.height());
     return cached(key, path, [&](Entry &entry) {
-               entry.pixmap = readPictureFile(path, fit, size);
+               // Icons and album art, scaled to exactly their size, are worth keeping.
+               entry.pixmap = fit == PictureFit::Exact && !keptFolder.isEmpty()
+                                  ? QPixmap::fromImage(decodeKeptPicture(path, fit, size, keptFile(key)))
+                                  : readPictureFile(path, fit, size);
            }).pixmap;
 }
 
@@ -95,6 +131,11 @@ QSize PictureCache::naturalSize(const QString &path)
     return cached(path + QStringLiteral("\nsize"), path,
                   [&](Entry &entry) { entry.natural = pictureSize(path); })
         .natural;
+}
+
+void PictureCache::setKeptFolder(const QString &hostFolder)
+{
+    keptFolder = hostFolder;
 }
 
 void PictureCache::clear()

@@ -8,8 +8,9 @@
 
 // Decoded pictures shared by the desktop (theme icons, skins, wallpapers),
 // keyed by host path and the size they are shown at, and kept while the
-// file's stamp is unchanged: a tick or a key that shows the same digits or
-// icons does not decode their files again. Bounded in memory, so a long
+// file's stamp is unchanged (for a file changed moments ago, whose stamp
+// proves nothing yet, while the kernel reports no change to it): a tick or a
+// key that shows the same digits or icons does not decode their files again. Bounded in memory, so a long
 // slideshow does not keep every picture it has shown. A picture that cannot
 // be had within the bound (refused by the decoder, or larger decoded than the
 // whole cache) is refused once: the refusal is kept like a picture.
@@ -32,6 +33,11 @@ QString refusal(const QString &path, PictureFit fit = PictureFit::Natural, const
 
 // The picture's own size, read from its header; invalid when it is not a picture.
 QSize naturalSize(const QString &path);
+
+// A folder (host path) where pictures scaled from a large file are kept
+// across starts, one file per picture and size (decodeKeptPicture()); made
+// when the first is kept. Empty (the default): nothing is kept on disk.
+void setKeptFolder(const QString &hostFolder);
 
 // Drops everything (tests, benchmarks).
 void clear();

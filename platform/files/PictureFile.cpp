@@ -2,6 +2,8 @@
 
 #include "platform/files/BoundedRead.h"
 #include "platform/files/FileStamp.h"
+#include "platform/files/PhoneRoot.h"
+#include "platform/files/PngRows.h"
 #include "platform/files/ProgressiveJpeg.h"
 #include "platform/files/ZConfigFile.h"
 
@@ -21,7 +23,10 @@
 #include <optional>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -57,6 +62,59 @@ Geometry geometry(const QSize &natural, PictureFit fit, const QSize &size)
     return g;
 }
 
+// Which way the file's pixels are turned to be shown upright (EXIF orientation).
+using Turn = QImageIOHandler::Transformations;
+
+bool swapsSides(Turn turn)
+{
+    return turn & QImageIOHandler::TransformationRotate90;
+}
+
+// The picture turned as QImageReader's automatic transformation turns it.
+QImage turned(QImage image, Turn turn)
+{
+    if (turn == QImageIOHandler::TransformationNone || image.isNull())
+        return image;
+    if (turn == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = std::move(image).mirrored(turn & QImageIOHandler::TransformationMirror,
+                                      turn & QImageIOHandler::TransformationFlip);
+    return swapsSides(turn) ? image.transformed(QTransform().rotate(90)) : image;
+}
+
+// Where a rectangle of the upright picture is in the file's, both at the
+// file's size `stored`; a null rectangle stays null.
+QRect unturned(const QRect &upright, const QSize &stored, Turn turn)
+{
+    if (upright.isNull() || turn == QImageIOHandler::TransformationNone)
+        return upright;
+    const int w = stored.width();
+    const int h = stored.height();
+    // A corner of the upright picture (u, v) in the file, on pixel edges.
+    const auto back = [&](int u, int v) {
+        if (turn == QImageIOHandler::TransformationRotate270)
+            return QPoint(w - v, u);
+        int x = u, y = v;
+        if (swapsSides(turn)) {
+            x = v;
+            y = h - u;
+        }
+        if (turn & QImageIOHandler::TransformationMirror)
+            x = w - x;
+        if (turn & QImageIOHandler::TransformationFlip)
+            y = h - y;
+        return QPoint(x, y);
+    };
+    const QPoint a = back(upright.left(), upright.top());
+    const QPoint b = back(upright.left() + upright.width(), upright.top() + upright.height());
+    return QRect(QPoint(qMin(a.x(), b.x()), qMin(a.y(), b.y())),
+                 QSize(qAbs(a.x() - b.x()), qAbs(a.y() - b.y())));
+}
+
+// A PNG this large, shown smaller, is read row by row; a smaller one whole,
+// scaled as pictures always were (icon edges look the same).
+constexpr qint64 RowsFromPixels = qint64(1024) * 1024;
+
 // A whole decoded picture fitted. Scaled as a pixmap, as pictures always
 // were: an image scales its transparent edges differently.
 QImage fitted(const QImage &image, PictureFit fit, const QSize &size)
@@ -76,6 +134,7 @@ struct Decoded
     QImage image;
     bool whole = false;   // decoded whole: fitted() still to do, on the GUI thread
     bool reduced = false; // scaled or cut while decoding: cheaper to keep than to decode
+    bool large = false;   // of more than a megapixel: a small one costs little to decode again
     FileStamp stamp;      // of the file decoded; invalid if it changed meanwhile
     QString refusal;      // why there is no image
     QString keptKey;      // non-empty: to be kept under this key
@@ -87,12 +146,14 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, Decoded &
 {
     d.whole = false;
     d.reduced = false;
-    const QSize natural = reader.size();
+    const QSize stored = reader.size();
+    d.large = stored.isValid() && area(stored) > RowsFromPixels;
     const QByteArray format = reader.format();
-    // Only the JPEG decoder is asked to scale and cut: it does so as it
-    // decodes, scaled holding at least an eighth of each side, cut going row
-    // by row. Any other picture is decoded whole and then scaled smoothly, as
-    // it always was: PNG's own scaling draws icon edges differently.
+    // A camera's photo is stored as the sensor saw it: shown the way up its
+    // orientation says. Scaling and cutting are asked in the file's terms.
+    const Turn turn = stored.isValid() ? reader.transformation() : Turn();
+    reader.setAutoTransform(true);
+    const QSize natural = swapsSides(turn) ? stored.transposed() : stored;
     const auto tooLarge = [&](qint64 held) {
         d.refusal = QStringLiteral("%1 of %2 x %3 px needs %4 pixels decoded, above the limit of %5 (%6 x %6)")
                         .arg(QString::fromLatin1(format.toUpper()))
@@ -109,16 +170,44 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, Decoded &
             d.refusal = reader.errorString();
         return image;
     };
-    if ((format != "jpeg" && format != "jpg") || !natural.isValid()) {
-        if (natural.isValid() && area(natural) > MaxDecodedPixels)
-            return tooLarge(area(natural));
+    const Geometry g = geometry(natural, fit, size);
+    const bool scales = g.scaled.isValid();
+    const bool cuts = !g.kept.isNull();
+    const QSize fileScaled = swapsSides(turn) ? g.scaled.transposed() : g.scaled;
+    const QRect fileKept = unturned(g.kept, scales ? fileScaled : stored, turn);
+    QIODevice *device = reader.device();
+
+    if (format == "png" && stored.isValid()) {
+        if (area(stored) > MaxPicturePixels) {
+            d.refusal = QStringLiteral("PNG of %1 x %2 px is too large: %3 pixels, above the "
+                                       "%4 (%5 x %5) a picture may have")
+                            .arg(natural.width())
+                            .arg(natural.height())
+                            .arg(area(natural))
+                            .arg(MaxPicturePixels)
+                            .arg(MaxPictureSide);
+            return QImage();
+        }
+        const bool reduces = (scales && g.scaled.width() <= natural.width()
+                              && g.scaled.height() <= natural.height())
+                             || (!scales && cuts);
+        if (reduces && (area(stored) > RowsFromPixels || area(stored) > MaxDecodedPixels)) {
+            if (!device->seek(0))
+                return QImage();
+            const QImage image = PngRows::read(device, scales ? fileScaled : stored, fileKept);
+            if (image.isNull())
+                d.refusal = QStringLiteral("damaged PNG");
+            d.reduced = true;
+            return turned(image, turn);
+        }
+    }
+    if ((format != "jpeg" && format != "jpg") || !stored.isValid()) {
+        if (stored.isValid() && area(stored) > MaxDecodedPixels)
+            return tooLarge(area(stored));
         d.whole = true;
         return read();
     }
 
-    const Geometry g = geometry(natural, fit, size);
-    const bool scales = g.scaled.isValid();
-    const bool cuts = !g.kept.isNull();
     qint64 held = area(natural);
     if (scales)
         held = qMax(area(g.scaled), held / 64);
@@ -130,16 +219,15 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, Decoded &
     // libjpeg holds every coefficient of a progressive file, whatever size it
     // gives: shown at half its size or less, ours keeps only those needed;
     // otherwise libjpeg takes it only within the memory ours may use.
-    QIODevice *device = reader.device();
     const qint64 at = device->pos();
     if (!device->seek(0))
         return QImage();
     if (scales && 2 * g.scaled.width() <= natural.width()
         && 2 * g.scaled.height() <= natural.height()) {
-        const QImage image = ProgressiveJpeg::read(device, g.scaled, g.kept);
+        const QImage image = ProgressiveJpeg::read(device, fileScaled, fileKept);
         if (!image.isNull()) {
             d.reduced = true;
-            return image;
+            return turned(image, turn);
         }
         if (!device->seek(0))
             return QImage();
@@ -155,11 +243,11 @@ QImage decode(QImageReader &reader, PictureFit fit, const QSize &size, Decoded &
         return QImage();
 
     if (scales) {
-        reader.setScaledSize(g.scaled);
+        reader.setScaledSize(fileScaled);
         if (cuts)
-            reader.setScaledClipRect(g.kept);
+            reader.setScaledClipRect(fileKept);
     } else if (cuts) {
-        reader.setClipRect(g.kept);
+        reader.setClipRect(fileKept);
     }
     d.reduced = scales || cuts;
     return read();
@@ -203,16 +291,20 @@ QString pictureKey(const QString &hostPath, PictureFit fit, const QSize &size)
 }
 
 // The kept picture names what it was made from: the file, its version, the
-// fit; hashed, as picture texts come back with their blanks changed.
+// fit; hashed, as picture texts come back with their blanks changed. The
+// version is all that tells the file's content: a file rewritten in place
+// at its length, its time put back, still has a new change time.
 const QString KeptSource = QStringLiteral("Source");
 
 QString keptKey(const QString &hostPath, const FileStamp &s, PictureFit fit, const QSize &size)
 {
     const QString key = pictureKey(hostPath, fit, size)
-                        + QStringLiteral("\n%1:%2:%3")
+                        + QStringLiteral("\n%1:%2:%3:%4:%5")
+                              .arg(quint64(s.stamp.device))
                               .arg(quint64(s.stamp.inode))
                               .arg(qint64(s.stamp.size))
-                              .arg(s.stamp.mtimeNs);
+                              .arg(s.stamp.mtimeNs)
+                              .arg(s.stamp.ctimeNs);
     return QString::fromLatin1(
         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
@@ -243,14 +335,34 @@ void writeKept(const QString &keptFile, const QString &key, QImage image)
 
 // The picture decoded, or taken from keptFile (when given) if that was made
 // from this version of it; a picture worth keeping is marked to be kept there.
+// What tells the file's content beyond its stamp, which a file rewritten
+// within the same clock tick at the same length keeps: its first and last
+// 4 KiB, hashed. Empty when it cannot be read.
+QByteArray endsHash(const QString &hostPath)
+{
+    QFile file;
+    if (!BoundedRead::openRegular(hostPath, file, MaxPictureFileBytes))
+        return QByteArray();
+    constexpr qint64 Block = 4096;
+    QByteArray ends = file.read(Block);
+    if (file.size() > Block && file.seek(qMax(Block, file.size() - Block)))
+        ends += file.read(Block);
+    return QCryptographicHash::hash(ends, QCryptographicHash::Sha256).toHex();
+}
+
+// With `hashed`, the kept picture also names the hash of the file's ends, and
+// is kept and taken whatever the file's age.
 Decoded decodeFile(const QString &hostPath, PictureFit fit, const QSize &size,
-                   const QString &keptFile = QString())
+                   const QString &keptFile = QString(), bool hashed = false)
 {
     Decoded d;
     d.stamp = FileStamp::of(hostPath);
-    // A version that may still change under the same stamp is never kept.
-    const bool keeps = !keptFile.isEmpty() && d.stamp.isValid() && !d.stamp.recent;
-    const QString key = keeps ? keptKey(hostPath, d.stamp, fit, size) : QString();
+    // A version that may still change under the same stamp is never kept,
+    // unless its content is named too.
+    const bool keeps = !keptFile.isEmpty() && d.stamp.isValid() && (hashed || !d.stamp.recent);
+    const QByteArray ends = keeps && hashed ? endsHash(hostPath) : QByteArray();
+    const QString key = keeps ? keptKey(hostPath, d.stamp, fit, size) + QString::fromLatin1(ends)
+                              : QString();
     if (keeps) {
         d.image = readKept(keptFile, key, size);
         if (!d.image.isNull())
@@ -259,9 +371,13 @@ Decoded decodeFile(const QString &hostPath, PictureFit fit, const QSize &size,
     d.image = withDecoder<QImage>(hostPath, [&](QImageReader &reader) {
         return decode(reader, fit, size, d);
     });
-    if (FileStamp::of(hostPath) != d.stamp)
+    const FileStamp after = FileStamp::of(hostPath);
+    const bool same = hashed ? after.isValid() && after.stamp == d.stamp.stamp
+                                   && endsHash(hostPath) == ends
+                             : after == d.stamp;
+    if (!same)
         d.stamp = FileStamp();
-    else if (keeps && d.reduced && !d.image.isNull())
+    else if (keeps && d.reduced && (d.large || !hashed) && !d.image.isNull())
         d.keptKey = key;
     return d;
 }
@@ -420,11 +536,42 @@ QImage decodePicture(const QString &hostPath, PictureFit fit, const QSize &size)
     return d->whole ? fitted(d->image, fit, size) : d->image;
 }
 
+namespace {
+
+// The folder of a host path made, inside the phone root, if it is missing.
+bool makeFolderOf(const QString &hostPath)
+{
+    QByteArray name;
+    const int parent = PhoneRoot::openFolderOf(QFileInfo(hostPath).path(), false, &name);
+    if (parent < 0)
+        return false;
+    const bool made = ::mkdirat(parent, name.constData(), 0700) == 0 || errno == EEXIST;
+    ::close(parent);
+    return made;
+}
+
+} // namespace
+
+QImage decodeKeptPicture(const QString &hostPath, PictureFit fit, const QSize &size,
+                         const QString &keptFile)
+{
+    const Decoded d = decodeFile(hostPath, fit, size, keptFile, true);
+    if (!d.keptKey.isEmpty() && makeFolderOf(keptFile))
+        writeKept(keptFile, d.keptKey, d.image);
+    return d.whole ? fitted(d.image, fit, size) : d.image;
+}
+
 QString pictureRefusal(const QString &hostPath, PictureFit fit, const QSize &size)
 {
     QFile file;
     if (!BoundedRead::openRegular(hostPath, file))
         return QStringLiteral("not a regular file that can be opened");
+    if (file.size() > MaxPictureFileBytes)
+        return QStringLiteral("file of %1 bytes is too large: above the %2 (%3 MiB) a picture "
+                              "file may have")
+            .arg(file.size())
+            .arg(MaxPictureFileBytes)
+            .arg(MaxPictureFileBytes / (1024 * 1024));
     // The reason of a decoder that recognised the picture's size, if one did.
     QString reason;
     bool sized = false;

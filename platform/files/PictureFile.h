@@ -17,12 +17,17 @@ enum class PictureFit {
     TopLeft, // cut to the size from its top-left corner, not scaled (a layer drawn at 0, 0)
 };
 
-// Pixels a decoder may hold for one picture. The JPEG decoder scales or cuts
-// while it decodes and holds about what it gives, so a photo of any size
-// shows at the size of the screen; a picture decoded whole first (PNG, GIF,
-// BMP) is refused when it is larger than this, as it is refused when over the
-// decoder's own allocation limit.
+// Pixels a decoder may hold for one picture. The JPEG and PNG decoders scale
+// or cut while they decode and hold about what they give, so a photo of any
+// size shows at the size of the screen; a picture decoded whole (GIF, BMP, a
+// PNG shown larger than it is or as it is) is refused when it is larger than
+// this, as it is refused when over the decoder's own allocation limit.
 constexpr qint64 MaxDecodedPixels = qint64(4096) * 4096;
+
+// Pixels a PNG may have at all, however small it is shown: each one is
+// inflated and read, a second or so for this many. A 48 MP photo is within it.
+constexpr int MaxPictureSide = 8192;
+constexpr qint64 MaxPicturePixels = qint64(MaxPictureSide) * MaxPictureSide;
 
 // Bytes of a picture file any reader takes: a 48 MP photo is a fraction of
 // it. A larger file is refused unread: a GIF reader goes through every frame
@@ -62,6 +67,14 @@ bool pictureDecoded(const QString &hostPath, PictureFit fit, const QSize &size, 
 // Waits until every picture prefetched so far is decoded. Those waiting through
 // pictureDecoded() are told by the event loop after this.
 void waitForPictures();
+
+// decodePicture() that keeps a picture the decoder had to scale or cut from a
+// file of more than a megapixel (an icon made from a huge file) in keptFile, as a PNG naming the file's version
+// and a hash of its first and last 4 KiB, and takes it from there while they
+// are the same, however recently the file changed: a start decodes such a
+// picture once, not at each start.
+QImage decodeKeptPicture(const QString &hostPath, PictureFit fit, const QSize &size,
+                         const QString &keptFile);
 
 QPixmap readPictureFile(const QString &hostPath, PictureFit fit = PictureFit::Natural,
                         const QSize &size = QSize());

@@ -25,3 +25,13 @@ QPixmap RES_ICON_Reader::getIcon(const QString &name, const QSize &size) const
     const QString path = iconPath(name);
     return size.isValid() ? PictureCache::loadScaled(path, size) : PictureCache::load(path);
 }
+
+QPixmap RES_ICON_Reader::getIconAtMost(const QString &name, int side) const
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return QPixmap();
+    const QString path = iconPath(name);
+    return PictureCache::naturalSize(path).height() > side
+               ? PictureCache::loadScaled(path, QSize(side, side))
+               : PictureCache::load(path);
+}

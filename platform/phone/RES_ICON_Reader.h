@@ -16,6 +16,9 @@ public:
     QPixmap getIcon(const QString &name, bool scaled = false) const;
     // The icon decoded straight at the size it is drawn at (proportions not kept).
     QPixmap getIcon(const QString &name, const QSize &size) const;
+    // The icon as it is when it is no taller than side, else decoded at side x side:
+    // a huge icon file costs no more than the row it is drawn in.
+    QPixmap getIconAtMost(const QString &name, int side) const;
 
     // The host path of the icon file that getIcon() reads.
     static QString iconPath(const QString &name);

@@ -1,5 +1,7 @@
 #include "DisplayFixture.h"
+#include "GifWriter.h"
 #include "SettledFiles.h"
+#include "TestPictures.h"
 
 #include "display/ClockHands.h"
 #include "display/ClockText.h"
@@ -70,6 +72,10 @@ private slots:
     void facePositionBarDown();
     void wallChangerModePicture();
     void animationShownAndHidden();
+    void refusedWallpaperShowsTheTheme_data();
+    void refusedWallpaperShowsTheTheme();
+    void largeAnimationPlays_data();
+    void largeAnimationPlays();
     void skinWithoutLayers();
     void layersInPlaceOverSmallWallpaper_data();
     void layersInPlaceOverSmallWallpaper();
@@ -893,6 +899,99 @@ void tst_Display::animationShownAndHidden()
     QCOMPARE(f.widgets.wallpaperImage->pos(), QPoint(321, 321));
     QVERIFY(!f.widgets.wallpaperImage->movie());
     QCOMPARE(f.backgroundAt(120, 200), QColor(Qt::blue));
+}
+
+void tst_Display::refusedWallpaperShowsTheTheme_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("PNG over the pixels a picture may have")
+        << TestPictures::pngHeader(20000, 20000)
+        << "PNG of 20000 x 20000 px is too large: 400000000 pixels, above the 67108864 \\(8192 x "
+           "8192\\) a picture may have";
+    QTest::newRow("not a picture") << QByteArray("not a picture") << ".+";
+}
+
+// A wallpaper the desktop cannot show leaves the theme's, never a black
+// screen, and the output says why.
+void tst_Display::refusedWallpaperShowsTheTheme()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, why);
+    DisplayFixture f;
+    makeTheme(f);
+    const QString path = PhoneRoot::path("/mmc/mmca1/Images/huge.png");
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+    f.layout.barPosition = Am::BarUp;
+    Wallpaper wallpaper(f.context, f.widgets, f.layout, f.iconBar, f.wallpaper, themeHooks(f));
+
+    f.setSettings("Walltype = Wallchanger\nWall = /mmc/mmca1/Images/huge.png\n");
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^lumora: the wallpaper .*/huge.png cannot be shown \\("
+                                            + why + "\\); the theme's wallpaper is shown instead$"));
+    wallpaper.reload();
+    QCOMPARE(f.backgroundAt(120, 200), QColor(Qt::blue));
+}
+
+void tst_Display::largeAnimationPlays_data()
+{
+    QTest::addColumn<qint64>("bytes"); // the file padded to this length with a comment
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("over 16 MiB") << qint64(17) * 1024 * 1024 << true;
+    QTest::newRow("over the bound of a picture file") << MaxPictureFileBytes + 1 << false;
+}
+
+// An animation is read frame by frame as it plays: a long one plays, one
+// beyond the bound of any picture file is refused, and the output says why.
+void tst_Display::largeAnimationPlays()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(bool, plays);
+    DisplayFixture f;
+    makeTheme(f);
+    QList<QImage> frames;
+    for (const QColor &colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+        QImage frame(32, 32, QImage::Format_RGB32);
+        frame.fill(colour);
+        frames.append(frame);
+    }
+    QByteArray gif = GifWriter::animation(frames, 2);
+    // A comment after the colour table, in blocks of 255 bytes.
+    const int flags = quint8(gif.at(10));
+    QByteArray comment("\x21\xfe", 2);
+    const qint64 blocks = (bytes - gif.size() - 3) / 256 + 1;
+    comment.reserve(blocks * 256 + 3);
+    for (qint64 n = 0; n < blocks; ++n)
+        comment.append(char(255)).append(QByteArray(255, 'x'));
+    comment.append('\0');
+    gif.insert(13 + ((flags & 0x80) ? 3 * (2 << (flags & 7)) : 0), comment);
+    QVERIFY(gif.size() >= bytes);
+    const QString path = PhoneRoot::path("/mmc/long.gif");
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size());
+    file.close();
+    gif.clear();
+    f.layout.barPosition = Am::BarUp;
+    Wallpaper wallpaper(f.context, f.widgets, f.layout, f.iconBar, f.wallpaper, themeHooks(f));
+
+    f.setSettings("Walltype = Animate\nAnimationImage = /mmc/long.gif\n");
+    if (!plays) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^lumora: the animation .*/long.gif cannot be shown "
+                                                "\\(file of \\d+ bytes is too large.*\\)$"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^lumora: the wallpaper .*/long.gif"));
+    }
+    wallpaper.reload();
+    QVERIFY(wallpaper.movie());
+    QCOMPARE(wallpaper.movie()->isValid(), plays);
+    if (plays)
+        QTRY_VERIFY(wallpaper.movie()->currentFrameNumber() > 0);
+    else
+        QCOMPARE(f.backgroundAt(120, 200), QColor(Qt::blue));
 }
 
 void tst_Display::skinWithoutLayers()

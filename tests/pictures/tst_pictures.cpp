@@ -1,21 +1,116 @@
+#include "PngWriter.h"
 #include "SettledFiles.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
 
+#include "platform/files/FileWatch.h"
 #include "platform/files/PictureCache.h"
 #include "platform/files/PictureFile.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 const QSize Screen(240, 320);
+
+// Colour everywhere, edges and fields; with alpha, transparency from none to
+// full across it and a band that is not there at all.
+QImage colourful(const QSize &size, bool alpha)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, size.width(), size.height());
+    sky.setColorAt(0, QColor(20, 60, 200));
+    sky.setColorAt(0.5, QColor(250, 200, 40));
+    sky.setColorAt(1, QColor(30, 160, 60));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 9; ++i) {
+        painter.setBrush(QColor::fromHsv(i * 40, 230, 120 + i * 14));
+        const int r = size.width() / (5 + i);
+        painter.drawEllipse(QPoint(size.width() * (i + 1) / 10, size.height() * ((i * 5) % 9 + 1) / 10),
+                            r, r);
+    }
+    painter.end();
+    if (alpha) {
+        for (int y = 0; y < size.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const int a = y > size.height() / 3 && y < size.height() / 2 ? 0 : 255 * x / size.width();
+                line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), a);
+            }
+        }
+    }
+    return image;
+}
+
+// Blocks of a few colours, some half or wholly transparent: a palette's picture.
+QImage blocks(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int n = (x / 37 * 7 + y / 41 * 13) % 40;
+            line[x] = qRgba(n * 6, 255 - n * 5, (n * 37) % 256, n % 5 == 0 ? 0 : (n % 5 == 1 ? 128 : 255));
+        }
+    }
+    return image;
+}
+
+// What the desktop showed of a picture decoded whole: Qt's smooth scaling,
+// then the part kept.
+QImage scaledByQt(const QImage &whole, PictureFit fit, const QSize &size)
+{
+    QSize scaled = whole.size();
+    QRect kept(QPoint(0, 0), whole.size());
+    if (fit == PictureFit::Exact) {
+        scaled = kept.size() == size ? scaled : size;
+        kept = QRect(QPoint(0, 0), size);
+    } else if (fit == PictureFit::Cover) {
+        scaled = whole.size().scaled(size, Qt::KeepAspectRatioByExpanding);
+        kept = QRect(QPoint((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2),
+                     size);
+    } else if (fit == PictureFit::TopLeft) {
+        kept = QRect(QPoint(0, 0), whole.size().boundedTo(size));
+    }
+    QPixmap pixmap = QPixmap::fromImage(whole);
+    if (scaled != whole.size())
+        pixmap = pixmap.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return pixmap.copy(kept).toImage();
+}
+
+QByteArray jpegBytes(const QImage &image, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 } // namespace
 
@@ -40,6 +135,14 @@ private slots:
     void prefetchOfAReplacedFile();
     void photoKeptForTheNextStart();
     void photoStillDecodingIsAnnounced();
+    void pngAtShownSize_data();
+    void pngAtShownSize();
+    void pngOverBudgetSaysWhy();
+    void shownUpright_data();
+    void shownUpright();
+    void keptPhotoRewrittenInPlace();
+    void recentFileKeptWhileUnchanged();
+    void largeIconKeptAcrossStarts();
 
 private:
     QTemporaryDir m_dir;
@@ -153,11 +256,14 @@ void TestPictureFiles::overDecoderLimit_data()
     QTest::addColumn<PictureFit>("fit");
     QTest::addColumn<bool>("shown");
     // The JPEG decoder scales while it decodes: a photo over the limit shows
-    // at the size it is shown at. A PNG is decoded whole first: refused.
+    // at the size it is shown at; shown whole it is refused.
     QTest::newRow("JPEG at the screen's size") << QByteArray("jpg") << PictureFit::Cover << true;
     QTest::newRow("JPEG as an icon") << QByteArray("jpg") << PictureFit::Exact << true;
     QTest::newRow("JPEG whole") << QByteArray("jpg") << PictureFit::Natural << false;
-    QTest::newRow("PNG at the screen's size") << QByteArray("png") << PictureFit::Cover << false;
+    // A PNG too: read row by row, it is reduced as it is read.
+    QTest::newRow("PNG at the screen's size") << QByteArray("png") << PictureFit::Cover << true;
+    QTest::newRow("PNG as an icon") << QByteArray("png") << PictureFit::Exact << true;
+    QTest::newRow("PNG whole") << QByteArray("png") << PictureFit::Natural << false;
 }
 
 void TestPictureFiles::overDecoderLimit()
@@ -368,6 +474,260 @@ void TestPictureFiles::photoStillDecodingIsAnnounced()
     QCOMPARE(decodePicture(path, PictureFit::Cover, Screen), here);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(told, 1);
+}
+
+void TestPictureFiles::pngAtShownSize_data()
+{
+    using PngWriter::Kind;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("interlaced");
+    QTest::addColumn<QSize>("natural");
+    QTest::addColumn<PictureFit>("fit");
+    QTest::addColumn<QSize>("size");
+
+    const QSize photo(1300, 1100);
+    const auto cover = PictureFit::Cover;
+    const auto row = [&](const char *name, Kind kind, int depth, bool interlaced, const QSize &natural,
+                         PictureFit fit, const QSize &size) {
+        QTest::newRow(name) << int(kind) << depth << interlaced << natural << fit << size;
+    };
+    row("RGB", Kind::Rgb, 8, false, photo, cover, Screen);
+    row("RGB with alpha", Kind::Rgba, 8, false, photo, cover, Screen);
+    row("grey", Kind::Grey, 8, false, photo, cover, Screen);
+    row("grey with alpha", Kind::GreyAlpha, 8, false, photo, cover, Screen);
+    row("palette with transparency", Kind::Palette, 8, false, photo, cover, Screen);
+    row("16-bit RGB", Kind::Rgb, 16, false, photo, cover, Screen);
+    row("16-bit RGB with alpha, icon", Kind::Rgba, 16, false, photo, PictureFit::Exact, QSize(30, 30));
+    row("16-bit grey", Kind::Grey, 16, false, photo, cover, Screen);
+    row("interlaced RGB", Kind::Rgb, 8, true, photo, cover, Screen);
+    row("interlaced 16-bit RGB with alpha", Kind::Rgba, 16, true, photo, cover, Screen);
+    row("interlaced palette, icon", Kind::Palette, 8, true, photo, PictureFit::Exact, QSize(48, 48));
+    row("interlaced grey, odd size", Kind::Grey, 8, true, QSize(1999, 1001), cover, Screen);
+    row("wide panorama", Kind::Rgb, 8, false, QSize(4100, 600), cover, Screen);
+    row("cut, not scaled", Kind::Rgba, 8, false, QSize(1500, 1500), PictureFit::TopLeft, Screen);
+    row("interlaced, cut", Kind::Rgb, 8, true, QSize(1500, 1500), PictureFit::TopLeft, Screen);
+}
+
+// A PNG larger than it is shown is reduced while libpng reads it, never
+// decoded whole (Qt's reader may not even allocate it here), and shows what
+// Qt's smooth scaling of the whole picture shows, within the bound the JPEG
+// tests allow.
+void TestPictureFiles::pngAtShownSize()
+{
+    QFETCH(int, kind);
+    QFETCH(int, depth);
+    QFETCH(bool, interlaced);
+    QFETCH(QSize, natural);
+    QFETCH(PictureFit, fit);
+    QFETCH(QSize, size);
+    PngWriter::Options o;
+    o.kind = PngWriter::Kind(kind);
+    o.bitDepth = depth;
+    o.interlaced = interlaced;
+    const bool alpha = o.kind == PngWriter::Kind::Rgba || o.kind == PngWriter::Kind::GreyAlpha;
+    const QImage picture = o.kind == PngWriter::Kind::Palette ? blocks(natural) : colourful(natural, alpha);
+    const QString path = m_dir.filePath(QStringLiteral("big.png"));
+    QVERIFY(PngWriter::write(path, picture, o));
+    const QImage whole = QImageReader(path).read();
+    QCOMPARE(whole.size(), natural);
+    const QImage expected = scaledByQt(whole, fit, size);
+
+    QImageReader::setAllocationLimit(1);
+    const QImage image = decodePicture(path, fit, size);
+    QCOMPARE(image.size(), expected.size());
+    const double ratio = TestPictures::psnr(image, expected);
+    QVERIFY2(ratio >= 32, qPrintable(QStringLiteral("PSNR %1 dB").arg(ratio)));
+    QCOMPARE(image.hasAlphaChannel(), whole.hasAlphaChannel());
+}
+
+// Beyond the pixels a PNG may have, it is refused from its header, and the
+// reason says so with the limit.
+void TestPictureFiles::pngOverBudgetSaysWhy()
+{
+    const QString path = m_dir.filePath(QStringLiteral("huge.png"));
+    QVERIFY(writeBytes(path, TestPictures::pngHeader(20000, 20000)));
+    QVERIFY(decodePicture(path, PictureFit::Cover, Screen).isNull());
+    QCOMPARE(pictureRefusal(path, PictureFit::Cover, Screen),
+             QStringLiteral("PNG of 20000 x 20000 px is too large: 400000000 pixels, above the "
+                            "67108864 (8192 x 8192) a picture may have"));
+    // Just over on one side.
+    QVERIFY(writeBytes(path, TestPictures::pngHeader(MaxPictureSide + 1, MaxPictureSide)));
+    QVERIFY(pictureRefusal(path, PictureFit::Exact, QSize(30, 30)).contains(QStringLiteral("too large")));
+}
+
+void TestPictureFiles::shownUpright_data()
+{
+    QTest::addColumn<int>("orientation"); // EXIF's, 1 to 8
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<PictureFit>("fit");
+    QTest::addColumn<QSize>("size");
+    const auto cover = PictureFit::Cover;
+    QTest::newRow("turned right (6)") << 6 << false << cover << Screen;
+    QTest::newRow("turned right (6), progressive") << 6 << true << cover << Screen;
+    QTest::newRow("turned left (8), icon") << 8 << false << PictureFit::Exact << QSize(30, 30);
+    QTest::newRow("upside down (3)") << 3 << false << cover << Screen;
+    QTest::newRow("upside down (3), progressive") << 3 << true << cover << Screen;
+    QTest::newRow("mirrored (2), cut") << 2 << false << PictureFit::TopLeft << Screen;
+    QTest::newRow("turned right (6), cut") << 6 << false << PictureFit::TopLeft << Screen;
+    QTest::newRow("transposed (5)") << 5 << false << cover << Screen;
+    QTest::newRow("transversed (7), progressive") << 7 << true << cover << Screen;
+    QTest::newRow("flipped (4), whole") << 4 << false << PictureFit::Natural << QSize();
+    QTest::newRow("turned left (8), whole") << 8 << false << PictureFit::Natural << QSize();
+}
+
+// A photo's EXIF orientation is honoured whichever way it is read (libjpeg
+// scaling and cutting, our progressive reader, whole): what is shown is what
+// Qt shows of the photo turned upright.
+void TestPictureFiles::shownUpright()
+{
+    QFETCH(int, orientation);
+    QFETCH(bool, progressive);
+    QFETCH(PictureFit, fit);
+    QFETCH(QSize, size);
+    // Blue top left, green bottom left, red on the right: wrong any way shows.
+    const QImage stored = TestPictures::framed(QSize(1600, 1200), QRect(0, 0, 800, 1200));
+    const QString path = m_dir.filePath(QStringLiteral("camera.jpg"));
+    QVERIFY(writeBytes(path, TestPictures::withOrientation(jpegBytes(stored, progressive), orientation)));
+    QImageReader upright(path);
+    upright.setAutoTransform(true);
+    const QImage whole = upright.read();
+    QCOMPARE(whole.size(), orientation >= 5 ? QSize(1200, 1600) : QSize(1600, 1200));
+    const QImage expected = scaledByQt(whole, fit, size);
+
+    const QImage image = decodePicture(path, fit, size);
+    QCOMPARE(image.size(), expected.size());
+    const double ratio = TestPictures::psnr(image, expected);
+    QVERIFY2(ratio >= 32, qPrintable(QStringLiteral("PSNR %1 dB").arg(ratio)));
+}
+
+// A photo rewritten in place at the same length, its modification time put
+// back to the nanosecond, is a new version: the picture kept of the old one
+// is not taken.
+void TestPictureFiles::keptPhotoRewrittenInPlace()
+{
+    const QString path = m_dir.filePath(QStringLiteral("rewritten.jpg"));
+    const QString kept = m_dir.filePath(QStringLiteral("rewritten-kept.png"));
+    const auto photo = [](const QColor &colour) {
+        QImage image(1600, 1200, QImage::Format_RGB32);
+        image.fill(colour);
+        return jpegBytes(image);
+    };
+    QByteArray red = photo(QColor(220, 30, 30));
+    QByteArray green = photo(QColor(30, 200, 40));
+    // Padded with a comment to one length.
+    const qsizetype length = qMax(red.size(), green.size()) + 16;
+    for (QByteArray *bytes : {&red, &green}) {
+        const int n = int(length - bytes->size()) - 2;
+        bytes->insert(2, QByteArray("\xff\xfe", 2) + char(n >> 8) + char(n & 0xff) + QByteArray(n - 2, ' '));
+    }
+    QCOMPARE(red.size(), green.size());
+    QVERIFY(writeBytes(path, red));
+    const SettledFiles settled;
+    const auto atStart = [&] {
+        prefetchPicture(path, PictureFit::Cover, Screen, kept);
+        return decodePicture(path, PictureFit::Cover, Screen).pixelColor(120, 160);
+    };
+    QVERIFY(TestPictures::near(atStart(), QColor(220, 30, 30), 8));
+    QTRY_VERIFY(QFileInfo::exists(kept));
+    waitForPictures();
+    QVERIFY(TestPictures::near(atStart(), QColor(220, 30, 30), 8));
+
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QVERIFY(writeBytes(path, green));
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    QVERIFY(TestPictures::near(atStart(), QColor(30, 200, 40), 8));
+    waitForPictures();
+}
+
+// An icon written moments ago, whose stamp proves nothing yet, is decoded
+// once and taken from the cache while it stays unchanged; rewritten, it is
+// decoded again.
+void TestPictureFiles::recentFileKeptWhileUnchanged()
+{
+    const QString path = m_dir.filePath(QStringLiteral("fresh-icon.png"));
+    QImage icon(64, 64, QImage::Format_RGB32);
+    icon.fill(Qt::red);
+    QVERIFY(icon.save(path));
+    // Another file of the folder, watched and rewritten between the loads as
+    // a settings file is at each key.
+    const QString other = m_dir.filePath(QStringLiteral("fresh-settings.cfg"));
+    QVERIFY(writeBytes(other, "a"));
+    QVERIFY(FileWatch::watch(QFile::encodeName(other)));
+    const quint64 reads = PictureCache::fileReads();
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(PictureCache::loadScaled(path, QSize(30, 30)).toImage().pixelColor(15, 15), QColor(Qt::red));
+        QVERIFY(writeBytes(other, QByteArray::number(i)));
+    }
+    QCOMPARE(PictureCache::fileReads(), reads + 1);
+
+    icon.fill(Qt::blue);
+    QVERIFY(icon.save(path));
+    QCOMPARE(PictureCache::loadScaled(path, QSize(30, 30)).toImage().pixelColor(15, 15), QColor(Qt::blue));
+    QCOMPARE(PictureCache::loadScaled(path, QSize(30, 30)).toImage().pixelColor(15, 15), QColor(Qt::blue));
+    QCOMPARE(PictureCache::fileReads(), reads + 2);
+}
+
+// An icon scaled from a large file is kept on disk and taken from there at
+// the next start, however recently its file changed; rewritten in place at
+// the same length in the same moment, it is decoded again.
+void TestPictureFiles::largeIconKeptAcrossStarts()
+{
+    const QString path = m_dir.filePath(QStringLiteral("huge-icon.png"));
+    const QString folder = m_dir.filePath(QStringLiteral("kept-icons"));
+    // Stored, not compressed: every version has the same length.
+    PngWriter::Options stored;
+    stored.compression = 0;
+    const auto icon = [&](QRgb colour) {
+        return PngWriter::write(path, QSize(1300, 1100), stored, [&](int, int) { return colour; });
+    };
+    QVERIFY(icon(qRgb(200, 40, 160)));
+    PictureCache::setKeptFolder(folder);
+    const auto atStart = [&] {
+        PictureCache::clear();
+        return PictureCache::loadScaled(path, QSize(30, 30)).toImage().pixelColor(15, 15);
+    };
+    QCOMPARE(atStart(), QColor(200, 40, 160));
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("*.png")});
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = folder + QLatin1Char('/') + kept.first();
+
+    // What the kept file holds is what the next start shows.
+    QImage stand(30, 30, QImage::Format_RGB32);
+    stand.fill(Qt::blue);
+    stand.setText(QStringLiteral("Source"), QImageReader(keptPath).text(QStringLiteral("Source")));
+    QVERIFY(stand.save(keptPath));
+    QCOMPARE(atStart(), QColor(Qt::blue));
+
+    // Rewritten in place, its times put back: a new picture, kept in turn.
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QVERIFY(icon(qRgb(30, 200, 40)));
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    QCOMPARE(atStart(), QColor(30, 200, 40));
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.png")}), kept);
+    QCOMPARE(QImage(keptPath).pixelColor(15, 15), QColor(30, 200, 40));
+    PictureCache::setKeptFolder(QString());
+
+    // Small icons and album art are not worth keeping.
+    const QString none = m_dir.filePath(QStringLiteral("kept-none"));
+    PictureCache::setKeptFolder(none);
+    for (const char *name : {"small-icon.png", "cover.jpg"}) {
+        const QString small = m_dir.filePath(QString::fromLatin1(name));
+        QVERIFY(TestPictures::framed(QSize(120, 120), QRect(0, 0, 120, 120)).save(small));
+        QVERIFY(!PictureCache::loadScaled(small, QSize(30, 30)).isNull());
+    }
+    QVERIFY(!QFileInfo::exists(none));
+    PictureCache::setKeptFolder(QString());
 }
 
 QTEST_MAIN(TestPictureFiles)

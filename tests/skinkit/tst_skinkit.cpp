@@ -273,8 +273,12 @@ void TestSkinKit::refusedPictureSaysWhy_data()
     QTest::addColumn<QString>("expected");   // a pattern
     QTest::newRow("larger than a picture may be")
         << blackPng(20000, 20000)
-        << "hour/7.png: MIN, HOUR: unreadable picture: PNG of 20000 x 20000 px needs 400000000 "
-           "pixels decoded, above the limit of 16777216 \\(4096 x 4096\\)";
+        << "hour/7.png: MIN, HOUR: unreadable picture: PNG of 20000 x 20000 px is too large: "
+           "400000000 pixels, above the 67108864 \\(8192 x 8192\\) a picture may have";
+    QTest::newRow("a larger file than a picture may be")
+        << blackPng(40, 62).leftJustified(64 * 1024 * 1024 + 1, '\0')
+        << "hour/7.png: MIN, HOUR: unreadable picture: file of 67108865 bytes is too large: above "
+           "the 67108864 \\(64 MiB\\) a picture file may have";
     QTest::newRow("larger than all the pictures kept")
         << blackPng(4096, 4096)
         << "hour/7.png: MIN, HOUR: unreadable picture: 4096 x 4096 px decoded takes 65536 KB, "
