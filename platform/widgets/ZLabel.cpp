@@ -3,9 +3,18 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QTextLayout>
 
+#include <utility>
+
+
 namespace {
+
+// Widths (pixels across, stroke and glyph together) and opacities of the
+// layers of an outlined text's shade, widest first.
+constexpr std::pair<qreal, int> Shade[] = {{10.0, 110}, {7.0, 140}, {4.0, 200}};
 
 QString withoutTrailingSpace(QString text)
 {
@@ -343,6 +352,22 @@ void ZLabel::render()
         const int x = lineLeft(fm.horizontalAdvance(line));
         const int baseline = top + i * (fm.height() + m_leading) + fm.ascent();
         if (m_outline) {
+            // A soft shade of the outline's colour first: on a busy or pale
+            // picture the ring alone leaves the text hard to read.
+            QPainterPath path;
+            path.addText(x, baseline, font(), line);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            for (const auto &[width, alpha] : Shade) {
+                QPainterPathStroker stroker;
+                stroker.setWidth(width);
+                stroker.setJoinStyle(Qt::RoundJoin);
+                stroker.setCapStyle(Qt::RoundCap);
+                QColor shade = m_outlineColor;
+                shade.setAlpha(alpha);
+                p.setBrush(shade);
+                p.drawPath(stroker.createStroke(path).united(path));
+            }
             p.setPen(m_outlineColor);
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {

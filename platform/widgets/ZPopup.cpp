@@ -74,6 +74,7 @@ class InstructLine : public QLabel
     Q_OBJECT
     // What a screen dump reports as drawn.
     Q_PROPERTY(QString shownText READ shownText)
+    Q_PROPERTY(QColor shownColor READ shownColor)
 
 public:
     explicit InstructLine(QWidget *parent) : QLabel(parent)
@@ -93,22 +94,25 @@ public:
         return metrics.elidedText(full, Qt::ElideLeft, room);
     }
 
-protected:
-    void paintEvent(QPaintEvent *) override
+    // The line's colour (the popup's text colour unless one was set), made
+    // to read on the body behind it.
+    QColor shownColor() const
     {
-        // The line's colour (the popup's text colour unless one was set),
-        // made to read on the body behind it.
         const ThemeLook &look = ThemeLook::current();
-        QColor ink = palette().color(QPalette::WindowText);
+        const QColor ink = palette().color(QPalette::WindowText);
         const int top = mapTo(window(), QPoint(0, 0)).y() + ZPopup::screenTop(window());
         const QColor readable =
             ThemeLook::readableOn(ink, {look.panelAverageUnder(top, top + height())});
-        if (readable.isValid())
-            ink = readable;
+        return readable.isValid() ? readable : ink;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
         const QString shown = shownText();
         QPainter p(this);
         p.setFont(font());
-        p.setPen(ink);
+        p.setPen(shownColor());
         const int flags = int(alignment()) | (shown == text() && wordWrap() ? Qt::TextWordWrap : 0);
         p.drawText(contentsRect(), flags, shown);
     }
