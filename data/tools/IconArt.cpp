@@ -152,6 +152,22 @@ const PixelGlyph SmallAlarm = {
     ".##....##.", "##.####.##", "..#....#..", ".#...#..#.", ".#...#..#.",
     ".#...##.#.", ".#......#.", "..#....#..", "...####...", "..#....#.."};
 
+// The main menu's scroll arrows, shown at 7 x 7: solid and light.
+const std::array<const char *, 7> MenuArrowRight = {
+    ".#.....", ".##....", ".###...", ".####..", ".###...", ".##....", ".#....."};
+
+QImage menuArrow(bool right)
+{
+    QImage image = canvas(7, 7);
+    for (int y = 0; y < 7; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            if (MenuArrowRight[size_t(y)][x] == '#')
+                image.setPixelColor(right ? x + 1 : 5 - x, y, Palette::Foam);
+        }
+    }
+    return image;
+}
+
 QImage smallIcon(const QColor &colour, const PixelGlyph &glyph)
 {
     constexpr int Size = 16;
@@ -199,14 +215,14 @@ void drawThemeIcons(ArtSink &sink, const QString &themeDir)
     put("mp_play_unp_nav", navButton(40, Glyph::Play));
     put("mp_next_unp_nav", navButton(40, Glyph::Next));
 
-    // Scroll arrows, shown at 7 x 7.
+    // The icon bar's scroll arrows, shown at 7 x 7.
     const QColor halo = withAlpha(Palette::Night, 200);
     put("mp_lft_arrw_p_nav", haloGlyph(14, Glyph::ArrowLeft, Palette::White, halo, 1.5));
     put("mp_rt_arrw_p_nav", haloGlyph(14, Glyph::ArrowRight, Palette::White, halo, 1.5));
     put("mp_up_arrw_p_nav", haloGlyph(14, Glyph::ArrowUp, Palette::White, halo, 1.5));
     put("mp_dwn_arrw_p_nav", haloGlyph(14, Glyph::ArrowDown, Palette::White, halo, 1.5));
-    put("left_nav_icon_std", haloGlyph(14, Glyph::ArrowLeft, Palette::Aqua, halo, 1.5));
-    put("right_nav_icon_std", haloGlyph(14, Glyph::ArrowRight, Palette::Aqua, halo, 1.5));
+    put("left_nav_icon_std", menuArrow(false));
+    put("right_nav_icon_std", menuArrow(true));
 
     // Popup titles.
     put("alert_pop", roundIcon(24, Palette::Coral, Glyph::Bell));
