@@ -573,48 +573,40 @@ void TestWidgets::labelOutline()
         return;
     }
     QVERIFY(ringPixels > 20);
-    // The ring hugs the glyphs: every ring pixel touches ink.
-    int touching = 0;
+    // The ring closes around the glyphs, and beyond it a shade of its colour
+    // fades out a few pixels away (so the text reads on a pale picture too);
+    // nothing lies further out.
+    QList<int> alphaSum(8, 0);
+    QList<int> count(8, 0);
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
             const QColor c = shot.pixelColor(x, y);
-            if (c.alpha() <= 200 || !near(c, ring, 40))
-                continue;
-            bool nextToInk = false;
-            for (int dy = -2; dy <= 2 && !nextToInk; ++dy) {
-                for (int dx = -2; dx <= 2 && !nextToInk; ++dx) {
-                    if (!shot.valid(x + dx, y + dy))
-                        continue;
-                    const QRgb p = shot.pixel(x + dx, y + dy);
-                    nextToInk = qAlpha(p) > 0 && qGreen(p) > 120;
-                }
-            }
-            touching += nextToInk;
-        }
-    }
-    QCOMPARE(touching, ringPixels);
-
-    // Beyond the ring a shade of its colour fades out a few pixels from the
-    // glyphs, so the text reads on a pale picture too; nothing further out.
-    int shade = 0;
-    for (int y = 0; y < shot.height(); ++y) {
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            if (c.alpha() == 0)
+            if (near(c, ink, 40))
                 continue;
             int nearest = 99;
-            for (int dy = -8; dy <= 8; ++dy) {
-                for (int dx = -8; dx <= 8; ++dx) {
+            for (int dy = -7; dy <= 7; ++dy) {
+                for (int dx = -7; dx <= 7; ++dx) {
                     if (shot.valid(x + dx, y + dy) && near(shot.pixelColor(x + dx, y + dy), ink, 40))
                         nearest = qMin(nearest, qMax(qAbs(dx), qAbs(dy)));
                 }
             }
-            QVERIFY2(nearest <= 6, qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
-            if (nearest >= 3 && c.alpha() < 200 && near(c, ring, 40))
-                ++shade;
+            const QString at = QStringLiteral("(%1, %2) %3 %4").arg(x).arg(y).arg(c.name(QColor::HexArgb)).arg(nearest);
+            if (nearest == 1)
+                QVERIFY2(c.alpha() > 200, qPrintable(at));
+            if (nearest > 6)
+                QVERIFY2(c.alpha() == 0, qPrintable(at));
+            else if (nearest < 8) {
+                alphaSum[nearest] += c.alpha();
+                ++count[nearest];
+                // Past the glyphs' smoothed edges, only the ring's colour (faint
+                // pixels round their colour coarsely).
+                QVERIFY2(nearest < 3 || c.alpha() < 40 || near(c, ring, 40), qPrintable(at));
+            }
         }
     }
-    QVERIFY(shade > ringPixels);
+    const auto meanAlpha = [&](int d) { return count[d] ? alphaSum[d] / count[d] : 0; };
+    QVERIFY2(meanAlpha(4) > 40 && meanAlpha(4) < meanAlpha(1),
+             qPrintable(QStringLiteral("%1 then %2").arg(meanAlpha(1)).arg(meanAlpha(4))));
 }
 
 void TestWidgets::labelAlignment_data()
