@@ -418,7 +418,7 @@ void TestGolden::screens_data()
         wall + QStringLiteral(",Return,F10,Down,Return,Down:3,Return,Down,Return,Down:4,Return"),
         {QStringLiteral("Walltype=Animate")});
     const Screen choice = row("choice-popup", settings + QStringLiteral(",Down:8,Return"));
-    row("number-popup", wall + QStringLiteral(",Down:2,Return"), slideshow);
+    const Screen number = row("number-popup", wall + QStringLiteral(",Down:2,Return"), slideshow);
     row("dial-popup", QStringLiteral("0,1,2,3,4,5,6,7,8,9,0,1,2,3,4,5,6,7,8,9"));
     row("profile-popup", QStringLiteral("PgUp"));
     row("notice-popup", QStringLiteral("*,#,5,3,1,7,#"));
@@ -428,7 +428,7 @@ void TestGolden::screens_data()
     using Named = QList<std::pair<const char *, Screen>>;
     for (const auto &[name, screen] : Named{{"desktop", desktop}, {"options-menu", options},
                                             {"main-menu", menu}, {"desktop-settings", desktopSettings},
-                                            {"choice-popup", choice}}) {
+                                            {"choice-popup", choice}, {"number-popup", number}}) {
         in(qPrintable(QStringLiteral("sunset-%1").arg(QLatin1String(name))), screen, "en-us",
            "Sunset");
     }
