@@ -749,6 +749,7 @@ bool ScreenX::confirmExit()
     question.setObjectName(QStringLiteral("ZMessageDlg"));
     const Language &language = m_context.language;
     question.setSoftkeyText(language.text(Texts::Common::MenuYes), language.text(Texts::Common::MenuNo));
+    question.setTitleIcon(m_context.iconReader.getIcon(QStringLiteral("action_required_pop"), false));
     return question.exec() != 0;
 }
 

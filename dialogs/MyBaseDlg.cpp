@@ -2,6 +2,7 @@
 
 #include "display/DialogLook.h"
 #include "platform/application/ZApplication.h"
+#include "platform/phone/RES_ICON_Reader.h"
 #include "platform/widgets/MainScreen.h"
 #include "platform/widgets/PhoneKeys.h"
 #include "platform/widgets/WindowFront.h"
@@ -51,9 +52,10 @@ QString MyBaseDlg::text(const TextSetting &id) const
     return m_context.language.text(id);
 }
 
-void MyBaseDlg::setPopupSoftKeys(ZPopup &popup, const TextSetting &left) const
+void MyBaseDlg::setUpPopup(ZPopup &popup, const TextSetting &left) const
 {
     popup.setSoftkeyText(text(left), text(Texts::Common::MenuCancel));
+    popup.setTitleIcon(m_context.iconReader.getIcon(QStringLiteral("action_required_pop"), false));
 }
 
 void MyBaseDlg::reloadLanguage()

@@ -79,8 +79,9 @@ protected:
                             const char *rightSlot);
 
     // A platform popup opened from the dialog: its soft keys read the left
-    // text and Cancel in the dialog's language, like every other soft key.
-    void setPopupSoftKeys(ZPopup &popup, const TextSetting &left) const;
+    // text and Cancel in the dialog's language, like every other soft key,
+    // and its title shows the theme's icon of a popup that asks something.
+    void setUpPopup(ZPopup &popup, const TextSetting &left) const;
 
     // Picks the language file again (after the phone's language changed).
     void reloadLanguage();

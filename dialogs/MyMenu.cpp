@@ -1,5 +1,6 @@
 #include "dialogs/MyMenu.h"
 
+#include "dialogs/MenuCellMark.h"
 #include "launch/Launcher.h"
 #include "menu/ApplicationRegistry.h"
 #include "platform/application/ZApplication.h"
@@ -60,6 +61,9 @@ MyMenu::MyMenu(const DesktopContext &desktop, const QString &folder)
 
     m_menuPanel = new ZScrollPanel(this, "menuPanel", 0, 4);
     m_menuPanel->resize(ScreenWidth, ScreenHeight);
+    // Made before the cells, so that it lies under them.
+    m_cellMark = new MenuCellMark(this);
+    m_menuPanel->addChild(m_cellMark, 0, 0);
     for (int k = 1; k <= MenuState::Cells; ++k) {
         m_cellImages[size_t(k)] = new ZImage(this);
         m_cellImages[size_t(k)]->setObjectName(QStringLiteral("cellImages[%1]").arg(k));
@@ -215,6 +219,7 @@ void MyMenu::RecargarIconos()
     CargarProgramas();
     QString name;
     const int x0 = MenuTree::firstCellX(m_state.entryCount);
+    bool marked = false;
     for (int k = 1; k <= MenuState::Cells; ++k) {
         const size_t c = size_t(k);
         const bool selected = k == m_state.selectedCell;
@@ -222,12 +227,15 @@ void MyMenu::RecargarIconos()
         if (selected)
             name = m_cellNames[c];
         const int x = x0 + CellStep * (k - 1);
-        if (selected)
+        if (selected) {
             m_menuPanel->moveChild(m_cellImages[c], x - 2, m_rowTop - 4);
-        else
+            m_cellMark->surround(QPoint(x - 2, m_rowTop - 4), SelectedCellSize);
+            marked = true;
+        } else
             m_menuPanel->moveChild(m_cellImages[c], x, m_rowTop);
         showPicture(m_cellImages[c], cellPicture(k, cellIconSize));
     }
+    m_cellMark->setVisible(marked);
     showPicture(m_menuArrowImages[1], m_menuArrowPixmaps[1]);
     m_menuPanel->moveChild(m_menuArrowImages[1], 6, m_rowTop + 6);
     showPicture(m_menuArrowImages[2], m_menuArrowPixmaps[2]);

@@ -9,6 +9,7 @@
 
 #include <array>
 
+class MenuCellMark;
 class QTimer;
 class ZImage;
 class ZLabel;
@@ -83,6 +84,7 @@ private:
     ZLabel *m_entryNameLabel = nullptr;
     std::array<ZImage *, MenuState::Cells + 1> m_cellImages{};
     std::array<ZImage *, 3> m_menuArrowImages{};
+    MenuCellMark *m_cellMark = nullptr;
     ZSoftKey *m_menuSoftKeys = nullptr;
     QTimer *m_menuTimer = nullptr;
 

@@ -117,7 +117,7 @@ void ZScreen::choose(const ScreenChoice &choice)
     const int preselected = choice.preselectedRow(ZConfig(Settings::settingsPath(), false));
     ZSingleSelectDlg popup(choice.titleText(context().language), QString(), nullptr,
                            "ZSingleSelectDlg", true, 0, 0);
-    setPopupSoftKeys(popup, Texts::Common::MenuSelect);
+    setUpPopup(popup, Texts::Common::MenuSelect);
     popup.addItemsList(choice.rowTexts(context().language));
     if (preselected >= 0)
         popup.getListBox()->checkItem(preselected, true);

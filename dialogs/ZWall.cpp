@@ -88,7 +88,7 @@ void ZWall::chooseType()
 {
     ZSingleSelectDlg popup(text(Texts::Wall::WallType), QString(), nullptr, "ZSingleSelectDlg",
                            true, 0, 0);
-    setPopupSoftKeys(popup, Texts::Common::MenuSelect);
+    setUpPopup(popup, Texts::Common::MenuSelect);
     popup.addItemsList({text(Texts::Wall::Default), text(Texts::Wall::WallChanger),
                         text(Texts::Wall::WallClock)});
     // Animate is kept when stored but never offered.
@@ -130,7 +130,7 @@ void ZWall::chooseInterval(int row)
         module->setLabel(new ZLabel(text(Texts::Wall::Minutes), nullptr, nullptr, 0, LabelClassId),
                          0);
         picker.setTitle(text(Texts::Wall::TimeText));
-        setPopupSoftKeys(picker, Texts::Common::MenuAccept);
+        setUpPopup(picker, Texts::Common::MenuAccept);
         if (picker.exec() != 0) {
             {
                 ZConfig settings(Settings::settingsPath());
@@ -159,7 +159,7 @@ void ZWall::chooseSkin()
     {
         ZSingleSelectDlg popup(text(Texts::Wall::Theme), QString(), nullptr, "ZSingleSelectDlg",
                                true, 0, 0);
-        setPopupSoftKeys(popup, Texts::Common::MenuSelect);
+        setUpPopup(popup, Texts::Common::MenuSelect);
         popup.addItemsList(*skins);
         if (popup.exec() == ZPopup::Accepted) {
             const int chosen = popup.getCheckedItemIndex();

@@ -113,10 +113,17 @@ QString jsonText(const QString &text)
 
 QString dumpLine(const QString &window, const ZWidgetDump::Entry &e)
 {
-    const QString label = e.textWidth < 0 ? QString()
-                                          : QStringLiteral(", \"shown\": %1, \"textWidth\": %2")
-                                                .arg(jsonText(e.shown))
-                                                .arg(e.textWidth);
+    const QString label =
+        e.textWidth < 0 ? QString()
+                        : QStringLiteral(", \"shown\": %1, \"textWidth\": %2, \"color\": \"%3\", "
+                                         "\"textRect\": [%4, %5, %6, %7]")
+                              .arg(jsonText(e.shown))
+                              .arg(e.textWidth)
+                              .arg(e.color.name())
+                              .arg(e.textRect.x())
+                              .arg(e.textRect.y())
+                              .arg(e.textRect.width())
+                              .arg(e.textRect.height());
     return QStringLiteral("{\"window\": %1, \"name\": %2, \"x\": %3, \"y\": %4, \"w\": %5, "
                           "\"h\": %6, \"visible\": %7, \"text\": %8%9}")
         .arg(jsonText(window), jsonText(e.name))

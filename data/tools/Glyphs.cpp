@@ -344,6 +344,15 @@ void drawGlyph(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &
         g.seg(QPointF(50, 22), QPointF(50, 56), 13);
         g.dot(QPointF(50, 76), 7.5);
         break;
+    case Glyph::Question: {
+        QPainterPath hook;
+        hook.moveTo(31, 36);
+        hook.arcTo(QRectF(31, 16, 38, 36), 180, -215);
+        hook.quadTo(QPointF(50, 50), QPointF(50, 60));
+        g.line(hook, 12);
+        g.dot(QPointF(50, 80), 7.5);
+        break;
+    }
     case Glyph::CallIn:
         painter.save();
         painter.translate(0, 8);

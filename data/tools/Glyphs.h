@@ -10,7 +10,7 @@
 enum class Glyph {
     Phone, Message, Envelope, Person, Camera, Note, Globe, Calendar, Alarm,
     Notepad, Gear, Folder, Calculator, Recent, Play, Prev, Next, Lock, Signal,
-    Bluetooth, Bell, Vibrate, Silent, Check, Exclaim, CallIn, MissedCall, Back,
+    Bluetooth, Bell, Vibrate, Silent, Check, Exclaim, Question, CallIn, MissedCall, Back,
     Reorder, Document, Gamepad, Snake, Sudoku, Wrench, MediaPlayer, Equalizer,
     Star, ArrowLeft, ArrowRight, ArrowUp, ArrowDown
 };

@@ -6,6 +6,8 @@
 
 #include <QRadialGradient>
 
+#include <array>
+
 using namespace Painting;
 
 namespace IconArt {
@@ -18,6 +20,8 @@ const QColor Marigold(0xE8, 0x9B, 0x1C);
 const QColor Graphite(0x2A, 0x3A, 0x55);
 const QColor FolderBlue(0x1F, 0x5F, 0xA8);
 const QColor Moss(0x6C, 0xB8, 0x2E);
+// Bright enough to stand out from the dark icon bar it sits in.
+const QColor Rockbox(0xC2, 0x4F, 0xB0);
 
 QRectF centredBox(qreal size, qreal scale)
 {
@@ -122,6 +126,62 @@ QImage pairIcon(int size, const QColor &colour, Glyph first, Glyph second)
     return image;
 }
 
+// A 16 px icon drawn for that size: a disc with a white pictogram of whole
+// pixels, ten by ten, so nothing is lost to scaling. '#' is ink.
+using PixelGlyph = std::array<const char *, 10>;
+
+const PixelGlyph SmallLock = {
+    "...####...", "..##..##..", "..#....#..", "..#....#..", ".########.",
+    ".########.", ".###..###.", ".###..###.", ".########.", ".########."};
+const PixelGlyph SmallCamera = {
+    "..........", "...###....", ".########.", "##########", "####..####",
+    "###....###", "###....###", "####..####", "##########", ".........."};
+const PixelGlyph SmallMessage = {
+    "..........", ".########.", "##########", "##......##", "##########",
+    "##....####", ".########.", "..##......", "..#.......", ".........."};
+const PixelGlyph SmallPlane = {
+    "....##....", "....##....", "....##....", "..######..", ".########.",
+    "##..##..##", "....##....", "....##....", "...####...", "..##..##.."};
+const PixelGlyph SmallBluetooth = {
+    "....#.....", "....##....", ".#..#.#...", "..#.#..#..", "...###....",
+    "...###....", "..#.#..#..", ".#..#.#...", "....##....", "....#....."};
+const PixelGlyph SmallGear = {
+    "....##....", ".#.####.#.", "..######..", ".###..###.", "####..####",
+    "####..####", ".###..###.", "..######..", ".#.####.#.", "....##...."};
+const PixelGlyph SmallAlarm = {
+    ".##....##.", "##.####.##", "..#....#..", ".#...#..#.", ".#...#..#.",
+    ".#...##.#.", ".#......#.", "..#....#..", "...####...", "..#....#.."};
+
+// The main menu's scroll arrows, shown at 7 x 7: solid and light.
+const std::array<const char *, 7> MenuArrowRight = {
+    ".#.....", ".##....", ".###...", ".####..", ".###...", ".##....", ".#....."};
+
+QImage menuArrow(bool right)
+{
+    QImage image = canvas(7, 7);
+    for (int y = 0; y < 7; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            if (MenuArrowRight[size_t(y)][x] == '#')
+                image.setPixelColor(right ? x + 1 : 5 - x, y, Palette::Foam);
+        }
+    }
+    return image;
+}
+
+QImage smallIcon(const QColor &colour, const PixelGlyph &glyph)
+{
+    constexpr int Size = 16;
+    constexpr int Offset = 3;
+    QImage image = roundIcon(Size, colour, Glyph::Star, 0.0);
+    for (int y = 0; y < int(glyph.size()); ++y) {
+        for (int x = 0; glyph[size_t(y)][x]; ++x) {
+            if (glyph[size_t(y)][x] == '#')
+                image.setPixelColor(Offset + x, Offset + y, Palette::White);
+        }
+    }
+    return image;
+}
+
 QImage plainGlyph(int size, Glyph glyph, const QColor &ink, const QColor &cut)
 {
     QImage image = canvas(size, size);
@@ -139,14 +199,14 @@ void drawThemeIcons(ArtSink &sink, const QString &themeDir)
         sink.savePng(themeDir + QLatin1Char('/') + QLatin1String(name) + QLatin1String(".png"), image);
     };
 
-    // Options menu (shown at 16 px; drawn larger so the scaling stays crisp).
-    put("security_std", roundIcon(32, Palette::Deep, Glyph::Lock));
-    put("camera_std", roundIcon(32, Palette::Pink, Glyph::Camera));
-    put("msg_std", roundIcon(32, Palette::Blue, Glyph::Message));
-    put("netwk_std", roundIcon(32, Palette::Teal, Glyph::Signal, 0.56));
-    put("bluetooth_std", roundIcon(32, Indigo, Glyph::Bluetooth));
-    put("settings_std", roundIcon(32, Palette::Slate, Glyph::Gear));
-    put("alarm_clock_std", roundIcon(32, Palette::Purple, Glyph::Alarm));
+    // Options menu, shown at 16 px: drawn at that size, airplane mode as a plane.
+    put("security_std", smallIcon(Palette::Deep, SmallLock));
+    put("camera_std", smallIcon(Palette::Pink, SmallCamera));
+    put("msg_std", smallIcon(Palette::Blue, SmallMessage));
+    put("netwk_std", smallIcon(Palette::Teal, SmallPlane));
+    put("bluetooth_std", smallIcon(Indigo, SmallBluetooth));
+    put("settings_std", smallIcon(Palette::Slate, SmallGear));
+    put("alarm_clock_std", smallIcon(Palette::Purple, SmallAlarm));
 
     // Desktop: the notes marker and the music remote.
     put("notepad_std", roundIcon(40, Palette::Amber, Glyph::Notepad));
@@ -155,19 +215,20 @@ void drawThemeIcons(ArtSink &sink, const QString &themeDir)
     put("mp_play_unp_nav", navButton(40, Glyph::Play));
     put("mp_next_unp_nav", navButton(40, Glyph::Next));
 
-    // Scroll arrows, shown at 7 x 7.
+    // The icon bar's scroll arrows, shown at 7 x 7.
     const QColor halo = withAlpha(Palette::Night, 200);
     put("mp_lft_arrw_p_nav", haloGlyph(14, Glyph::ArrowLeft, Palette::White, halo, 1.5));
     put("mp_rt_arrw_p_nav", haloGlyph(14, Glyph::ArrowRight, Palette::White, halo, 1.5));
     put("mp_up_arrw_p_nav", haloGlyph(14, Glyph::ArrowUp, Palette::White, halo, 1.5));
     put("mp_dwn_arrw_p_nav", haloGlyph(14, Glyph::ArrowDown, Palette::White, halo, 1.5));
-    put("left_nav_icon_std", haloGlyph(14, Glyph::ArrowLeft, Palette::Aqua, halo, 1.5));
-    put("right_nav_icon_std", haloGlyph(14, Glyph::ArrowRight, Palette::Aqua, halo, 1.5));
+    put("left_nav_icon_std", menuArrow(false));
+    put("right_nav_icon_std", menuArrow(true));
 
     // Popup titles.
     put("alert_pop", roundIcon(24, Palette::Coral, Glyph::Bell));
     put("ok_pop", roundIcon(24, Palette::Green, Glyph::Check));
-    put("action_required_pop", roundIcon(24, Palette::Amber, Glyph::Exclaim));
+    // Popups that ask something: a choice, a number, a question.
+    put("action_required_pop", roundIcon(24, Palette::Teal, Glyph::Question));
     put("call_enter_thb", roundIcon(24, Palette::Green, Glyph::CallIn));
 
     // Notices and alert styles (list rows of 20 px).
@@ -251,9 +312,9 @@ void drawInstalledIcons(ArtSink &sink, const QString &phoneDir)
 {
     const QString rockbox = phoneDir + QLatin1String("/mmc/mmca1/.system/QTDownLoad/rockbox/");
     sink.savePng(rockbox + QLatin1String("icons/rockbox_std.png"),
-                 appTile(40, Palette::Night, Glyph::Equalizer));
+                 appTile(40, Rockbox, Glyph::Equalizer));
     sink.savePng(rockbox + QLatin1String("icons/rockbox_big.png"),
-                 appTile(80, Palette::Night, Glyph::Equalizer));
+                 appTile(80, Rockbox, Glyph::Equalizer));
     sink.savePng(rockbox + QLatin1String("rockbox_usr.png"), rockboxUser());
 
     const QString java = phoneDir + QLatin1String("/mmc/mmca1/.system/java/DownloadApps/");

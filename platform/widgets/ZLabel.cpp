@@ -2,10 +2,36 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QList>
 #include <QPainter>
 #include <QTextLayout>
 
+#include <cmath>
+
+
 namespace {
+
+// An outlined text's shade: faint copies of it within this many pixels.
+constexpr int ShadeReach = 5;
+constexpr int ShadeAlpha = 80;
+
+// Offsets around a point, ring by ring from 2 pixels out to ShadeReach.
+const QList<QPoint> &shadeOffsets()
+{
+    static const QList<QPoint> offsets = [] {
+        QList<QPoint> all;
+        for (int r = 2; r <= ShadeReach; ++r) {
+            for (int k = 0; k < 16; ++k) {
+                const double a = k * M_PI / 8;
+                const QPoint at(qRound(r * std::cos(a)), qRound(r * std::sin(a)));
+                if (!all.contains(at))
+                    all.append(at);
+            }
+        }
+        return all;
+    }();
+    return offsets;
+}
 
 QString withoutTrailingSpace(QString text)
 {
@@ -343,6 +369,15 @@ void ZLabel::render()
         const int x = lineLeft(fm.horizontalAdvance(line));
         const int baseline = top + i * (fm.height() + m_leading) + fm.ascent();
         if (m_outline) {
+            // A soft shade of the outline's colour first: on a busy or pale
+            // picture the ring alone leaves the text hard to read. Faint
+            // copies of the text all around add up to a shade that fades
+            // out a few pixels from the glyphs.
+            QColor shade = m_outlineColor;
+            shade.setAlpha(ShadeAlpha);
+            p.setPen(shade);
+            for (const QPoint &offset : shadeOffsets())
+                p.drawText(x + offset.x(), baseline + offset.y(), line);
             p.setPen(m_outlineColor);
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {

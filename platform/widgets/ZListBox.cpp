@@ -463,14 +463,25 @@ void ZListBox::ensureVisible(int index)
     if (top < 0)
         m_scroll += top;
     else if (top + row->height() > height() && height() > 0)
-        m_scroll += qMin(top, top + row->height() - height());
+        m_scroll += qMin(top, rowStartFrom(m_scroll + top + row->height() - height()) - m_scroll);
+}
+
+int ZListBox::rowStartFrom(int pixels) const
+{
+    int top = 0;
+    for (const ZListBoxItem *row : m_items) {
+        if (top >= pixels)
+            break;
+        top += row->height();
+    }
+    return top;
 }
 
 void ZListBox::rowsChanged()
 {
     // Keep the scroll inside the rows after rows went away or the list grew.
     const int total = sizeHint().height();
-    m_scroll = qBound(0, m_scroll, qMax(0, total - height()));
+    m_scroll = rowStartFrom(qBound(0, m_scroll, qMax(0, total - height())));
     if (m_current >= 0)
         ensureVisible(m_current);
     updateGeometry();
@@ -548,7 +559,9 @@ void ZListBox::paintEvent(QPaintEvent *)
         top += box.height();
         if (box.bottom() < 0)
             continue;
-        if (box.top() >= height())
+        // A row the view would cut is left for the scroll to bring in
+        // whole, unless it is taller than the view.
+        if (box.top() >= height() || (box.bottom() >= height() && box.top() > 0))
             break;
         paintRow(p, row, box, i == m_current);
     }

@@ -161,6 +161,9 @@ private:
     int rowTop(int index) const;
     int rowAt(int y) const;
     void ensureVisible(int index);
+    // The first row top (in the rows' own coordinates) at or below pixels:
+    // the view scrolls from row to row, so its top row shows whole.
+    int rowStartFrom(int pixels) const;
     void rowsChanged();
     void choose();
     void paintRow(QPainter &p, const ZListBoxItem &item, const QRect &row, bool current) const;

@@ -1,8 +1,12 @@
 #include "platform/widgets/ZNoticeDlg.h"
 
+#include "platform/widgets/ZMainWidget.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -12,13 +16,29 @@ QLabel *noticeLabel(const char *name, int pixels, bool bold)
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setContentsMargins(10, 2, 10, 2);
+    label->setContentsMargins(8, 2, 8, 2);
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
     f.setPixelSize(pixels);
     f.setBold(bold);
     label->setFont(f);
     return label;
+}
+
+constexpr int LargestText = 14;
+constexpr int SmallestText = 11;
+
+// Blank lines at either end of a text would only push it away from the title
+// and the soft keys.
+QString withoutBlankEnds(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && (text.at(first) == QLatin1Char('\n') || text.at(first) == QLatin1Char('\r')))
+        ++first;
+    while (last > first && text.at(last - 1).isSpace())
+        --last;
+    return text.mid(first, last - first);
 }
 
 } // namespace
@@ -29,13 +49,16 @@ ZNoticeDlg::ZNoticeDlg(int type, int timeout, const QString &heading, const QStr
 {
     m_heading = noticeLabel("noticeHeading", 15, true);
     m_heading->setText(heading);
-    m_text = noticeLabel("noticeText", 14, false);
-    m_text->setText(text);
+    m_text = noticeLabel("noticeText", LargestText, false);
+    setText(text);
     insertChild(m_heading, 0);
     insertChild(m_text, 1);
     m_heading->setVisible(!heading.isEmpty());
     m_heading->setFocusPolicy(Qt::NoFocus);
     m_text->setFocusPolicy(Qt::NoFocus);
+
+    // Any key closes it; the soft key says so.
+    setSoftkeyText(tr("OK"), QString());
 
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
@@ -49,12 +72,29 @@ QString ZNoticeDlg::heading() const
 
 QString ZNoticeDlg::text() const
 {
-    return m_text->text();
+    return m_body;
 }
 
 void ZNoticeDlg::setText(const QString &text)
 {
-    m_text->setText(text);
+    m_body = text;
+    const QString shown = withoutBlankEnds(text);
+    // A line a little too long (a version with its date) is set smaller
+    // rather than broken; a much longer one wraps.
+    const int room = ZMainWidget::ScreenWidth - 2 - m_text->contentsMargins().left()
+                     - m_text->contentsMargins().right();
+    QFont font = m_text->font();
+    for (int pixels = LargestText; pixels >= SmallestText; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        if (std::all_of(lines.begin(), lines.end(), [&](const QString &line) {
+                return metrics.horizontalAdvance(line) <= room;
+            }))
+            break;
+    }
+    m_text->setFont(font);
+    m_text->setText(shown);
 }
 
 void ZNoticeDlg::keyPressEvent(QKeyEvent *event)

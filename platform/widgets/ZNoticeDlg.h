@@ -6,8 +6,9 @@ class QLabel;
 class QTimer;
 
 // A notice: a heading text and a body text under an optional title. Any key
-// closes it (the left soft key accepts, the others reject); with a time-out it
-// closes by itself that many milliseconds after it is shown.
+// closes it (the left soft key, labelled "OK", accepts, the others reject);
+// with a time-out it closes by itself that many milliseconds after it is
+// shown. Blank lines at the ends of the body text are not shown.
 class ZNoticeDlg : public ZPopup
 {
     Q_OBJECT
@@ -33,5 +34,6 @@ private:
     int m_timeout;
     QLabel *m_heading = nullptr;
     QLabel *m_text = nullptr;
+    QString m_body; // as given; shown without blank lines at its ends
     QTimer *m_timer = nullptr;
 };

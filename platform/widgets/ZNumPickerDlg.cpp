@@ -78,8 +78,8 @@ void ZNumModule::setLabel(ZLabel *label, int alignment)
     if (!label)
         return;
     label->setParent(this);
-    label->setOutline(false, Qt::white, Ink);
-    label->setFontColor(Ink);
+    // Beside the number box, on the popup's body: the theme's text colour.
+    label->setOutline(false, Qt::white, ThemeLook::current().text);
     label->setFontPixelSize(15);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout()->addWidget(label);
@@ -119,6 +119,9 @@ void ZNumModule::keyPressEvent(QKeyEvent *event)
 void ZNumModule::paintEvent(QPaintEvent *)
 {
     const QColor Frame = ThemeLook::current().highlight;
+    // The theme may have changed since the label was given.
+    if (m_label)
+        m_label->setFontColor(ZPopup::bodyTextColour(m_label, ThemeLook::current().text));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(Margin + 0.5, (height() - BoxHeight) / 2 + 0.5, BoxWidth, BoxHeight);

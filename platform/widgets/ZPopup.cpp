@@ -74,6 +74,7 @@ class InstructLine : public QLabel
     Q_OBJECT
     // What a screen dump reports as drawn.
     Q_PROPERTY(QString shownText READ shownText)
+    Q_PROPERTY(QColor shownColor READ shownColor)
 
 public:
     explicit InstructLine(QWidget *parent) : QLabel(parent)
@@ -93,22 +94,20 @@ public:
         return metrics.elidedText(full, Qt::ElideLeft, room);
     }
 
+    // The line's colour (the popup's text colour unless one was set) where
+    // it reads on the body behind it.
+    QColor shownColor() const
+    {
+        return ZPopup::bodyTextColour(this, palette().color(QPalette::WindowText));
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        // The line's colour (the popup's text colour unless one was set),
-        // made to read on the body behind it.
-        const ThemeLook &look = ThemeLook::current();
-        QColor ink = palette().color(QPalette::WindowText);
-        const int top = mapTo(window(), QPoint(0, 0)).y() + ZPopup::screenTop(window());
-        const QColor readable =
-            ThemeLook::readableOn(ink, {look.panelAverageUnder(top, top + height())});
-        if (readable.isValid())
-            ink = readable;
         const QString shown = shownText();
         QPainter p(this);
         p.setFont(font());
-        p.setPen(ink);
+        p.setPen(shownColor());
         const int flags = int(alignment()) | (shown == text() && wordWrap() ? Qt::TextWordWrap : 0);
         p.drawText(contentsRect(), flags, shown);
     }
@@ -302,6 +301,23 @@ int ZPopup::screenTop(const QWidget *popup)
     if (!self)
         return 0;
     return self->geometry().top() - self->screenArea().top();
+}
+
+QColor ZPopup::bodyTextColour(const QWidget *widget, const QColor &wanted)
+{
+    // Rows of a few pixels: a text must read on each part of the picture
+    // behind it, not only on their average.
+    constexpr int Band = 4;
+    const ThemeLook &look = ThemeLook::current();
+    const int top = widget->mapTo(widget->window(), QPoint(0, 0)).y() + screenTop(widget->window());
+    QList<QColor> rows;
+    for (int y = top; y < top + widget->height(); y += Band)
+        rows.append(look.panelAverageUnder(y, y + Band));
+    for (const QColor &colour : {wanted, look.text}) {
+        if (colour.isValid() && ThemeLook::worstContrast(colour, rows) >= ThemeLook::MinContrast)
+            return colour;
+    }
+    return ThemeLook::bestOn(rows);
 }
 
 void ZPopup::fitToScreen()

@@ -75,6 +75,10 @@ public:
     // How far below the top of its screen area the popup stands (0 for any
     // other widget): where the theme's background lies under it.
     static int screenTop(const QWidget *popup);
+    // The colour for a text of a popup's body drawn in widget: wanted where it
+    // reads on every row of the body behind the widget, else the theme's text
+    // colour where that does, else white or black, whichever reads better.
+    static QColor bodyTextColour(const QWidget *widget, const QColor &wanted);
 
 signals:
     // The popup was ended by done() (accept, reject) with this result.

@@ -146,7 +146,7 @@ void ZSoftKey::paintEvent(QPaintEvent *)
     p.setPen(QColor(150, 150, 150));
     p.drawLine(0, 0, width(), 0);
 
-    p.setPen(Qt::white);
+    p.setPen(textColor());
     const int leftRoom = textRoom(LEFT);
     const int rightRoom = textRoom(RIGHT);
     p.drawText(QRect(TextMargin, 0, leftRoom, height()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -4,6 +4,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QColor>
 #include <QWidget>
 
 // The two-key bar at the bottom of a main window. Each key shows a text and,
@@ -34,6 +35,8 @@ public:
     // Pixels from the bar's ends to its texts, and at least between them.
     static constexpr int TextMargin = 8;
     static constexpr int TextGap = 8;
+    // The keys' texts, on the bar's own dark shade.
+    QColor textColor() const { return Qt::white; }
 
     void setTextForOptMenuShow(const QString &left, const QString &right);
     void setTextForOptMenuHide(const QString &text);

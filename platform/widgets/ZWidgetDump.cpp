@@ -40,11 +40,11 @@ Entry entryFor(const QWidget *widget, const ZMainWidget *window)
         const QPoint origin = window->mapToGlobal(contentOrigin);
         e.geometry = QRect(widget->mapToGlobal(QPoint(0, 0)) - origin, widget->size());
         e.visible = widget->isVisible() && !widget->size().isEmpty();
-        return e;
+    } else {
+        const QPoint at = widget->mapTo(window, QPoint(0, 0));
+        e.geometry = QRect(at - contentOrigin, widget->size());
+        e.visible = widget->isVisibleTo(window) && !visiblePart(widget, window).isEmpty();
     }
-    const QPoint at = widget->mapTo(window, QPoint(0, 0));
-    e.geometry = QRect(at - contentOrigin, widget->size());
-    e.visible = widget->isVisibleTo(window) && !visiblePart(widget, window).isEmpty();
     return e;
 }
 
@@ -100,6 +100,8 @@ void measureText(const QWidget *widget, Entry &entry)
         // What the screen shows: a label its window cuts shows only part.
         entry.shown = label->seenLines().join(QLatin1Char('\n'));
         entry.textWidth = label->textRect().width();
+        entry.color = label->fontColor();
+        entry.textRect = label->textRect();
         return;
     }
     if (auto *bar = qobject_cast<const ZSoftKey *>(widget)) {
@@ -110,6 +112,8 @@ void measureText(const QWidget *widget, Entry &entry)
         entry.textWidth = 2 * ZSoftKey::TextMargin + metrics.horizontalAdvance(left)
                           + metrics.horizontalAdvance(right)
                           + (left.isEmpty() || right.isEmpty() ? 0 : ZSoftKey::TextGap);
+        entry.color = bar->textColor();
+        entry.textRect = bar->rect();
         return;
     }
     auto *plain = qobject_cast<const QLabel *>(widget);
@@ -118,6 +122,11 @@ void measureText(const QWidget *widget, Entry &entry)
     // A label that cuts its text itself says what it draws.
     const QVariant drawn = plain->property("shownText");
     const QString text = drawn.isValid() ? drawn.toString() : plain->text();
+    // Likewise a label that picks its colour when it paints.
+    const QVariant ink = plain->property("shownColor");
+    entry.color = ink.isValid() ? ink.value<QColor>()
+                                : plain->palette().color(plain->foregroundRole());
+    entry.textRect = plain->contentsRect();
     const QFontMetrics metrics(plain->font());
     const int room = plain->contentsRect().width();
     QStringList lines;
@@ -181,6 +190,10 @@ QJsonArray toJson(const QList<Entry> &entries)
         if (e.textWidth >= 0) {
             o.insert(QStringLiteral("shown"), e.shown);
             o.insert(QStringLiteral("textWidth"), e.textWidth);
+            o.insert(QStringLiteral("color"), e.color.name());
+            o.insert(QStringLiteral("textRect"),
+                     QJsonArray{e.textRect.x(), e.textRect.y(), e.textRect.width(),
+                                e.textRect.height()});
         }
         out.append(o);
     }

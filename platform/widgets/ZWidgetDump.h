@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QJsonArray>
 #include <QList>
 #include <QRect>
@@ -25,6 +26,10 @@ struct Entry
     // other elements.
     QString shown;
     int textWidth = -1;
+    // The colour its text is drawn in and where the text lies in the element
+    // (labels and soft keys).
+    QColor color;
+    QRect textRect;
 };
 
 // The window's elements in creation order: every descendant widget with an
@@ -39,11 +44,13 @@ QList<Entry> collect(const ZMainWidget *window);
 // row's mark as "(*) " or "( ) "); empty for pictures and plain widgets.
 QString textOf(const QWidget *widget);
 
-// Fills the entry's shown text and its width for a label or the soft keys.
+// Fills the entry's shown text, its width and its colour for a label or the
+// soft keys.
 void measureText(const QWidget *widget, Entry &entry);
 
 // {"name", "x", "y", "w", "h", "visible", "text"} for each entry, and
-// "shown" and "textWidth" for a label or the soft keys.
+// "shown", "textWidth", "color" ("#rrggbb") and "textRect" ([x, y, w, h] in
+// the element) for a label or the soft keys.
 QJsonArray toJson(const QList<Entry> &entries);
 
 } // namespace ZWidgetDump

@@ -2,15 +2,21 @@
 // LUMORA_GOLDEN_UPDATE=1 (scripts/golden) stores what is drawn now instead:
 // a change of look is then a reviewed change of those pictures.
 
+#include "TextContrast.h"
+
 #include "platform/store/ZConfig.h"
+#include "platform/widgets/ThemeLook.h"
 #include "sim/SimRoot.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -139,6 +145,81 @@ QStringList cutLabels(const QString &out)
     return cut;
 }
 
+// The dump's places are the content area's; the header lies above it.
+constexpr int HeaderHeight = 20;
+
+struct Shown
+{
+    QJsonObject entry;
+    QRect rect; // on the screen
+};
+
+// Visible labels and soft keys with a text, in the dump's order, with what
+// covers each: every element dumped after it (a popup, a dialog, an open menu
+// over the desktop) where it overlaps.
+QList<std::pair<Shown, QRegion>> textsOnScreen(const QString &out)
+{
+    QList<Shown> all;
+    for (const QString &line : out.split(QLatin1Char('\n'))) {
+        const QJsonObject e = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (!e.value(QStringLiteral("visible")).toBool())
+            continue;
+        const QRect rect(e.value(QStringLiteral("x")).toInt(),
+                         e.value(QStringLiteral("y")).toInt() + HeaderHeight,
+                         e.value(QStringLiteral("w")).toInt(), e.value(QStringLiteral("h")).toInt());
+        all.append({e, rect});
+    }
+    QList<std::pair<Shown, QRegion>> texts;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QJsonObject &e = all.at(i).entry;
+        const QString shown = e.value(QStringLiteral("shown")).toString();
+        if (!e.contains(QStringLiteral("color")) || shown.simplified().remove(QLatin1Char('|')).isEmpty())
+            continue;
+        QRegion covered;
+        for (qsizetype j = i + 1; j < all.size(); ++j)
+            covered += all.at(j).rect;
+        texts.append({all.at(i), covered});
+    }
+    return texts;
+}
+
+// Labels and soft keys whose text does not stand out enough from the pixels
+// behind it on the drawn screen.
+QStringList unreadableTexts(const QString &out, const QImage &screen)
+{
+    QStringList faults;
+    for (const auto &[text, covered] : textsOnScreen(out)) {
+        const QColor colour(text.entry.value(QStringLiteral("color")).toString());
+        const QJsonArray at = text.entry.value(QStringLiteral("textRect")).toArray();
+        const QRect glyphs = QRect(at.at(0).toInt(), at.at(1).toInt(), at.at(2).toInt(),
+                                   at.at(3).toInt())
+                                 .translated(text.rect.topLeft())
+                             & text.rect;
+        const TextContrast::Result r = TextContrast::measure(screen, glyphs, colour, covered);
+        const bool partlyCovered = covered.intersects(glyphs);
+        const QString what = QStringLiteral("%1 %2 \"%3\" in %4")
+                                 .arg(text.entry.value(QStringLiteral("window")).toString(),
+                                      text.entry.value(QStringLiteral("name")).toString(),
+                                      text.entry.value(QStringLiteral("shown")).toString(),
+                                      colour.name());
+        if (r.glyphPixels == 0) {
+            // A label partly under a popup may show only its empty part.
+            if (!partlyCovered && !(glyphs & screen.rect()).isEmpty())
+                faults << what + QStringLiteral(": no pixel of its colour in its box");
+        } else if (r.ratio < TextContrast::Needed) {
+            faults << what
+                          + QStringLiteral(": %1:1 against %2 at (%3, %4)")
+                                .arg(r.ratio, 0, 'f', 2)
+                                .arg(r.worst.isValid() ? r.worst.name() : QStringLiteral("itself"))
+                                .arg(r.at.x())
+                                .arg(r.at.y());
+        }
+        if (qEnvironmentVariableIsSet("LUMORA_GOLDEN_CONTRAST") && r.glyphPixels > 0)
+            qInfo().noquote() << what << r.ratio << r.worst.name() << r.at << glyphs;
+    }
+    return faults;
+}
+
 // Pixels whose colour differs by more than the slack in any channel.
 int differingPixels(const QImage &a, const QImage &b, QImage *marks)
 {
@@ -168,6 +249,8 @@ class TestGolden : public QObject
 
 private slots:
     void initTestCase();
+    void textContrast_data();
+    void textContrast();
     void screens_data();
     void screens();
 };
@@ -177,6 +260,92 @@ void TestGolden::initTestCase()
     QVERIFY2(QFileInfo(Simulator).isExecutable(), qPrintable(Simulator));
     if (updating())
         QVERIFY(QDir().mkpath(Pictures));
+}
+
+namespace {
+
+const QString Fixtures = QStringLiteral(LUMORA_SOURCE_DIR "/tests/golden/fixtures");
+
+// A text drawn on a background that runs from one colour on the left to
+// another on the right, returned with the box of the text.
+QImage textOn(const QColor &left, const QColor &right, const QColor &ink, QRect *box)
+{
+    QImage image(120, 40, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient ground(0, 0, image.width(), 0);
+    ground.setColorAt(0, left);
+    ground.setColorAt(1, right);
+    p.fillRect(image.rect(), ground);
+    QFont font = p.font();
+    font.setPixelSize(15);
+    p.setFont(font);
+    p.setPen(ink);
+    *box = QRect(8, 10, 104, 20);
+    p.drawText(*box, Qt::AlignCenter, QStringLiteral("Call Mum back"));
+    return image;
+}
+
+} // namespace
+
+// The measure on its own: readable texts pass at the ratio WCAG gives their
+// colours; texts that do not read fail, whether the colour is the
+// background's, too close to it, or the glyphs stand on a pale patch.
+void TestGolden::textContrast_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<double>("expected"); // 0: whatever it is
+
+    const QColor night(0x0b, 0x1a, 0x33);
+    const QColor sea(0x15, 0x66, 0x8b);
+    QRect box;
+    QImage image = textOn(night, night, Qt::white, &box);
+    QTest::newRow("white on the night sky")
+        << image << box << QColor(Qt::white) << true << ThemeLook::contrast(Qt::white, night);
+    image = textOn(sea, sea, sea, &box);
+    QTest::newRow("the colour of its background") << image << box << sea << false << 1.0;
+    const QColor middle(0x10, 0x40, 0x5f);
+    image = textOn(night, sea, middle, &box);
+    QTest::newRow("the colour of the middle of its background")
+        << image << box << middle << false << 0.0;
+    const QColor grey(0x5a, 0x5a, 0x5a);
+    image = textOn(QColor(0x20, 0x20, 0x20), QColor(0x20, 0x20, 0x20), grey, &box);
+    QTest::newRow("grey on near black")
+        << image << box << grey << false << ThemeLook::contrast(grey, QColor(0x20, 0x20, 0x20));
+
+    // Screens as they were drawn: the number picker's unit in near-black, the
+    // dial popup's grey number, the clock over the pale moon.
+    QTest::newRow("number picker unit") << QImage(Fixtures + QStringLiteral("/number-unit.png"))
+                                        << QRect(93, 22, 68, 18) << QColor(0x14, 0x14, 0x14)
+                                        << false << 0.0;
+    QTest::newRow("dial popup number") << QImage(Fixtures + QStringLiteral("/dial-number.png"))
+                                       << QRect(7, 11, 226, 35) << QColor(0x93, 0x9f, 0xb1)
+                                       << false << 0.0;
+    QTest::newRow("clock across the moon")
+        << QImage(Fixtures + QStringLiteral("/clock-on-moon.png")) << QRect(21, 14, 69, 20)
+        << QColor(0xf5, 0xfa, 0xfc) << false << 0.0;
+}
+
+void TestGolden::textContrast()
+{
+    QFETCH(QImage, picture);
+    QFETCH(QRect, box);
+    QFETCH(QColor, colour);
+    QFETCH(bool, readable);
+    QFETCH(double, expected);
+    QVERIFY(!picture.isNull());
+
+    const TextContrast::Result r = TextContrast::measure(picture, box, colour);
+    QVERIFY(r.glyphPixels > 0);
+    QCOMPARE(r.ratio >= TextContrast::Needed, readable);
+    if (expected > 0)
+        QVERIFY2(qAbs(r.ratio - expected) < 0.05 * expected,
+                 qPrintable(QStringLiteral("%1, not %2").arg(r.ratio).arg(expected)));
+
+    // Covered where the text is, it is not looked at.
+    QCOMPARE(TextContrast::measure(picture, box, colour, QRegion(box)).glyphPixels, 0);
 }
 
 void TestGolden::screens_data()
@@ -249,7 +418,7 @@ void TestGolden::screens_data()
         wall + QStringLiteral(",Return,F10,Down,Return,Down:3,Return,Down,Return,Down:4,Return"),
         {QStringLiteral("Walltype=Animate")});
     const Screen choice = row("choice-popup", settings + QStringLiteral(",Down:8,Return"));
-    row("number-popup", wall + QStringLiteral(",Down:2,Return"), slideshow);
+    const Screen number = row("number-popup", wall + QStringLiteral(",Down:2,Return"), slideshow);
     row("dial-popup", QStringLiteral("0,1,2,3,4,5,6,7,8,9,0,1,2,3,4,5,6,7,8,9"));
     row("profile-popup", QStringLiteral("PgUp"));
     row("notice-popup", QStringLiteral("*,#,5,3,1,7,#"));
@@ -259,7 +428,7 @@ void TestGolden::screens_data()
     using Named = QList<std::pair<const char *, Screen>>;
     for (const auto &[name, screen] : Named{{"desktop", desktop}, {"options-menu", options},
                                             {"main-menu", menu}, {"desktop-settings", desktopSettings},
-                                            {"choice-popup", choice}}) {
+                                            {"choice-popup", choice}, {"number-popup", number}}) {
         in(qPrintable(QStringLiteral("sunset-%1").arg(QLatin1String(name))), screen, "en-us",
            "Sunset");
     }
@@ -309,10 +478,13 @@ void TestGolden::screens()
     const QImage drawn(png);
     QVERIFY(!drawn.isNull());
     const QString stored = Pictures + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (updating()) {
+    if (updating())
         QVERIFY(drawn.save(stored, "PNG", 0));
+    // Every text reads on what the screen shows behind it.
+    const QStringList unreadable = unreadableTexts(out, drawn);
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QLatin1Char('\n'))));
+    if (updating())
         return;
-    }
     const QImage expected(stored);
     QVERIFY2(!expected.isNull(),
              qPrintable(stored + QStringLiteral(" is missing: scripts/golden makes it")));

@@ -679,7 +679,8 @@ void TestPopups::dialTakesItsColourFromTheTheme()
 
 // The dial popup stands on the theme: its title band in the theme's title
 // colour (not a fixed blue), its body on the theme's wallpaper, and the typed
-// number readable there even when the theme's dial colour is not.
+// number readable there even when the theme's dial colour is not (the theme's
+// text colour then).
 void TestPopups::popupWearsTheTheme()
 {
     Phone p;
@@ -718,8 +719,11 @@ void TestPopups::popupWearsTheTheme()
              qPrintable(QStringLiteral("%1 on %2: %3")
                             .arg(drawn.ink.name(), drawn.ground.name())
                             .arg(drawn.contrast)));
-    // Blue as the theme asked, lightened until it reads.
-    QVERIFY2(drawn.ink.blue() > drawn.ink.red(), qPrintable(drawn.ink.name()));
+    // Not the theme's dial colour lightened into a grey that looks disabled:
+    // the theme's text colour, which reads.
+    QVERIFY2(ThemeShots::chromaDistance(drawn.ink, ThemeLook::current().text) < 0.05,
+             qPrintable(drawn.ink.name() + QStringLiteral(" for ")
+                        + ThemeLook::current().text.name()));
 }
 
 void TestPopups::imeiCodeShowsTheNoticeAndEndsTheDialRun()

@@ -190,12 +190,14 @@ void TstShippedData::themeHasNamedIcons_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("maxSide");
     const struct { const char *name; int maxSide; } icons[] = {
-        {"security_std", 40}, {"camera_std", 40}, {"msg_std", 40}, {"netwk_std", 40},
-        {"bluetooth_std", 40}, {"settings_std", 40}, {"alarm_clock_std", 40},
+        // The options menu's and the main menu's small icons are made at the
+        // size they are shown.
+        {"security_std", 16}, {"camera_std", 16}, {"msg_std", 16}, {"netwk_std", 16},
+        {"bluetooth_std", 16}, {"settings_std", 16}, {"alarm_clock_std", 16},
         {"notepad_std", 40}, {"media_player_std", 40}, {"analog_clock_face", 120},
         {"mp_prev_unp_nav", 40}, {"mp_play_unp_nav", 40}, {"mp_next_unp_nav", 40},
         {"mp_lft_arrw_p_nav", 14}, {"mp_rt_arrw_p_nav", 14}, {"mp_up_arrw_p_nav", 14},
-        {"mp_dwn_arrw_p_nav", 14}, {"left_nav_icon_std", 14}, {"right_nav_icon_std", 14},
+        {"mp_dwn_arrw_p_nav", 14}, {"left_nav_icon_std", 7}, {"right_nav_icon_std", 7},
         {"alert_pop", 24}, {"ok_pop", 24}, {"action_required_pop", 24}, {"call_enter_thb", 24},
         {"recnt_missed_call_small", 20}, {"msg_msgemail_unread_small", 20},
         {"alert_ring_idle8", 20}, {"alert_vibrate_idle8", 20}, {"alert_silent_idle8", 20},

@@ -200,6 +200,8 @@ private slots:
     void menuDrawsWholeTextsThatFit_data();
     void menuDrawsWholeTextsThatFit();
     void listCutsAWideFieldWhereTheRowEnds();
+    void listShowsWholeRows();
+    void noticeReadsAsALetter();
     void windowsComeToTheFrontQuietly();
 
     void nestedPopupsGiveKeysBackInTurn();
@@ -571,26 +573,40 @@ void TestWidgets::labelOutline()
         return;
     }
     QVERIFY(ringPixels > 20);
-    // The ring hugs the glyphs: every ring pixel touches ink.
-    int touching = 0;
+    // The ring closes around the glyphs, and beyond it a shade of its colour
+    // fades out a few pixels away (so the text reads on a pale picture too);
+    // nothing lies further out.
+    QList<int> alphaSum(8, 0);
+    QList<int> count(8, 0);
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
             const QColor c = shot.pixelColor(x, y);
-            if (c.alpha() <= 200 || !near(c, ring, 40))
+            if (near(c, ink, 40))
                 continue;
-            bool nextToInk = false;
-            for (int dy = -2; dy <= 2 && !nextToInk; ++dy) {
-                for (int dx = -2; dx <= 2 && !nextToInk; ++dx) {
-                    if (!shot.valid(x + dx, y + dy))
-                        continue;
-                    const QRgb p = shot.pixel(x + dx, y + dy);
-                    nextToInk = qAlpha(p) > 0 && qGreen(p) > 120;
+            int nearest = 99;
+            for (int dy = -7; dy <= 7; ++dy) {
+                for (int dx = -7; dx <= 7; ++dx) {
+                    if (shot.valid(x + dx, y + dy) && near(shot.pixelColor(x + dx, y + dy), ink, 40))
+                        nearest = qMin(nearest, qMax(qAbs(dx), qAbs(dy)));
                 }
             }
-            touching += nextToInk;
+            const QString at = QStringLiteral("(%1, %2) %3 %4").arg(x).arg(y).arg(c.name(QColor::HexArgb)).arg(nearest);
+            if (nearest == 1)
+                QVERIFY2(c.alpha() > 200, qPrintable(at));
+            if (nearest > 6)
+                QVERIFY2(c.alpha() == 0, qPrintable(at));
+            else if (nearest < 8) {
+                alphaSum[nearest] += c.alpha();
+                ++count[nearest];
+                // Past the glyphs' smoothed edges, only the ring's colour (faint
+                // pixels round their colour coarsely).
+                QVERIFY2(nearest < 3 || c.alpha() < 40 || near(c, ring, 40), qPrintable(at));
+            }
         }
     }
-    QCOMPARE(touching, ringPixels);
+    const auto meanAlpha = [&](int d) { return count[d] ? alphaSum[d] / count[d] : 0; };
+    QVERIFY2(meanAlpha(4) > 40 && meanAlpha(4) < meanAlpha(1),
+             qPrintable(QStringLiteral("%1 then %2").arg(meanAlpha(1)).arg(meanAlpha(4))));
 }
 
 void TestWidgets::labelAlignment_data()
@@ -1029,6 +1045,56 @@ void TestWidgets::menuDrawsWholeTextsThatFit()
 // A field of fixed width that goes on past the row's right edge (the programs
 // list's name field) ends in "…" where the row ends, drawn as a field that
 // takes the row's width would be; not cut off by the edge.
+// A list taller than its view scrolls from row to row: its top row shows
+// whole and a row the view would cut at the bottom is left out, wherever the
+// cursor goes.
+void TestWidgets::listShowsWholeRows()
+{
+    ZListBox list;
+    for (int i = 0; i < 12; ++i)
+        list.insertItem(QStringLiteral("Row %1").arg(i));
+    const int row = list.item(0)->height();
+    QVERIFY(row > 0);
+    list.resize(240, 4 * row + row / 2);
+    for (const int current : {0, 5, 6, 11, 3}) {
+        list.setCurrentItem(current);
+        const QImage shot = renderAlone(&list);
+        // The current row is among the four whole ones.
+        QVERIFY(current >= list.topItem() && current < list.topItem() + 4);
+        // Nothing is drawn in the half row's place but the scroll bar (a
+        // view scrolled to show the current row's bottom would draw it there).
+        for (int y = 4 * row; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width() - 5; ++x)
+                QVERIFY2(qAlpha(shot.pixel(x, y)) == 0,
+                         qPrintable(QStringLiteral("row %1: (%2, %3)").arg(current).arg(x).arg(y)));
+        }
+    }
+}
+
+// A notice says how it closes (OK on its soft key) and shows its text
+// without the blank lines it came with; a version and its date stay on one
+// line. What it was given is kept.
+void TestWidgets::noticeReadsAsALetter()
+{
+    ZKbMainWidget desk;
+    static_cast<ZApplication *>(qApp)->showMainWidget(&desk);
+    const QString given = QStringLiteral("\nSoftware version:\nLUMORA-DEMO_AP R1.0.3 2024-05-14\n\n");
+    ZNoticeDlg notice(1, 0, QString(), given, &desk, "z");
+    notice.showPopup();
+    QVERIFY(QTest::qWaitForWindowExposed(&notice));
+    QCOMPARE(notice.text(), given);
+    QCOMPARE(notice.softkeyText(ZSoftKey::LEFT), QStringLiteral("OK"));
+    QVERIFY(notice.softKey()->isVisible());
+    auto *body = notice.findChild<QLabel *>(QStringLiteral("noticeText"));
+    QVERIFY(body);
+    QCOMPARE(body->text(), QStringLiteral("Software version:\nLUMORA-DEMO_AP R1.0.3 2024-05-14"));
+    const QFontMetrics metrics(body->font());
+    QVERIFY(metrics.horizontalAdvance(QStringLiteral("LUMORA-DEMO_AP R1.0.3 2024-05-14"))
+            <= body->contentsRect().width());
+    QTest::keyClick(&notice, Qt::Key_F9); // the left soft key
+    QVERIFY(!notice.isVisible());
+}
+
 void TestWidgets::listCutsAWideFieldWhereTheRowEnds()
 {
     const QString name = QStringLiteral("A program with a name far too long for one row of the list");
@@ -1325,13 +1391,30 @@ void TestWidgets::dumpMeasuresDrawnText()
     QCOMPARE(keys.shown, QStringLiteral("Menú|Menú principal"));
     QVERIFY(keys.textWidth <= keys.geometry.width());
 
+    // Each says the colour its text is drawn in and where the text lies.
+    cut->setFontColor(QColor(0x12, 0x34, 0x56));
+    QCOMPARE(dumpOf(&window, "cut").color, QColor(0x12, 0x34, 0x56));
+    QCOMPARE(dumpOf(&window, "cut").textRect, cut->textRect());
+    QCOMPARE(keys.color, QColor(Qt::white));
+    QCOMPARE(keys.textRect, QRect(QPoint(0, 0), keys.geometry.size()));
+    QPalette palette = plain->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xab, 0xcd, 0xef));
+    plain->setPalette(palette);
+    QCOMPARE(dumpOf(&window, "plain").color, QColor(0xab, 0xcd, 0xef));
+    QCOMPARE(dumpOf(&window, "plain").textRect, plain->contentsRect());
+
     // Only labels and the soft keys are measured.
     QCOMPARE(dumpOf(&window, "header").textWidth, -1);
     const QJsonArray json = ZWidgetDump::toJson(ZWidgetDump::collect(&window));
     for (const QJsonValue &v : json) {
         const QJsonObject o = v.toObject();
-        if (o.value("name").toString() == QLatin1String("cut"))
+        if (o.value("name").toString() == QLatin1String("cut")) {
             QCOMPARE(o.value("shown").toString(), c.shown);
+            QCOMPARE(o.value("color").toString(), QStringLiteral("#123456"));
+            const QRect at = cut->textRect();
+            QCOMPARE(o.value("textRect").toArray(),
+                     (QJsonArray{at.x(), at.y(), at.width(), at.height()}));
+        }
         if (o.value("name").toString() == QLatin1String("header"))
             QVERIFY(!o.contains("textWidth"));
     }
