@@ -209,6 +209,11 @@ int main(int argc, char **argv)
     desktopWidget = new ScreenX(dataFolder + QStringLiteral("lumora-sim"), app, phone, *clock);
     ScreenX *desktop = desktopWidget;
     systemFiles.refreshWith(desktop->widgets().clockTimer);
+    // A still moment whatever the machine's speed: the desktop ticked once as
+    // it started; a later tick would turn the note (and count the key lock
+    // down) on a machine slow enough, as under emulation, to reach it.
+    if (options.stillClock)
+        desktop->widgets().clockTimer->stop();
     // The keylock's screen goes away: the desktop under it is drawn again.
     QObject::connect(&keypad, &PhoneKeypad::unlocked, desktop, [desktop] { desktop->update(); });
 

@@ -8,6 +8,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// The file helpers hand sizes and offsets around as off_t: a 32-bit one would
+// make stat() fail on big files or inode numbers (see CMakeLists.txt).
+static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8, "build with _FILE_OFFSET_BITS=64");
+
 namespace BoundedRead {
 
 int openRegular(const QString &hostPath, struct stat *status)

@@ -26,7 +26,16 @@
 
 namespace {
 
-const QString Simulator = QStringLiteral(LUMORA_BINARY_DIR "/lumora-sim");
+// LUMORA_GOLDEN_SIMULATOR names another simulator to draw with, with the
+// words that start it ("qemu-arm build-armhf/lumora-sim"): the ARM build's
+// screens are held to the same pictures.
+QStringList simulatorCommand()
+{
+    const QString other = qEnvironmentVariable("LUMORA_GOLDEN_SIMULATOR");
+    if (!other.isEmpty())
+        return QProcess::splitCommand(other);
+    return {QStringLiteral(LUMORA_BINARY_DIR "/lumora-sim")};
+}
 const QString Pictures = QStringLiteral(LUMORA_SOURCE_DIR "/tests/golden/pictures");
 const QString Failures = QStringLiteral(LUMORA_BINARY_DIR "/golden-failures");
 const QString SettingsFile = QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_lumora.cfg");
@@ -257,9 +266,14 @@ private slots:
 
 void TestGolden::initTestCase()
 {
-    QVERIFY2(QFileInfo(Simulator).isExecutable(), qPrintable(Simulator));
-    if (updating())
+    const QStringList command = simulatorCommand();
+    QVERIFY2(!command.isEmpty() && QFileInfo(command.last()).isFile(),
+             qPrintable(command.join(QLatin1Char(' '))));
+    if (updating()) {
+        QVERIFY2(!qEnvironmentVariableIsSet("LUMORA_GOLDEN_SIMULATOR"),
+                 "the pictures are drawn by this build's own simulator");
         QVERIFY(QDir().mkpath(Pictures));
+    }
 }
 
 namespace {
@@ -453,7 +467,9 @@ void TestGolden::screens()
     const QString root = dir.path() + QStringLiteral("/phone");
     QVERIFY(makePhone(root, screen));
     const QString png = dir.path() + QStringLiteral("/screen.png");
-    QStringList arguments{QStringLiteral("--root"), root, QStringLiteral("--clock"), Moment,
+    QStringList arguments = simulatorCommand();
+    const QString program = arguments.takeFirst();
+    arguments << QStringList{QStringLiteral("--root"), root, QStringLiteral("--clock"), Moment,
                           QStringLiteral("--still-clock"), QStringLiteral("--screenshot"), png,
                           QStringLiteral("--dump"),
                           // Slides and scrolls end before the picture.
@@ -466,7 +482,7 @@ void TestGolden::screens()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("LUMORA_PHONE_ROOT"));
     sim.setProcessEnvironment(env);
-    sim.start(Simulator, arguments);
+    sim.start(program, arguments);
     QVERIFY(sim.waitForFinished(120000));
     const QString out = QString::fromLocal8Bit(sim.readAllStandardOutput());
     QVERIFY2(sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0,

@@ -10,13 +10,20 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 
 mkdir -p "$work/bin"
-# dpkg-query -W -f=... NAME: the status written in status/NAME, else none.
+# dpkg-query -W -f=... NAME[:ARCH]: the lines written in status/NAME (each
+# "NAME[:ARCH] STATUS"), only that ARCH's when one is named; else none.
 cat >"$work/bin/dpkg-query" <<'EOF'
 #!/bin/sh
 for name; do :; done
-[ -f "$FAKE/status/$name" ] || { echo "dpkg-query: no packages found matching $name" >&2; exit 1; }
-printf '%s' "$(cat "$FAKE/status/$name")"
+base=${name%%:*}
+[ -f "$FAKE/status/$base" ] || { echo "dpkg-query: no packages found matching $name" >&2; exit 1; }
+case "$name" in
+  *:*) grep "^$name " "$FAKE/status/$base" \
+         || { echo "dpkg-query: no packages found matching $name" >&2; exit 1; } ;;
+  *) cat "$FAKE/status/$base" ;;
+esac
 EOF
+printf '#!/bin/sh\necho amd64\n' >"$work/bin/dpkg"
 # apt-get: logged; refused for as many calls as the number in "held" says
 # (-1: always), as apt refuses while another apt or dpkg holds its lock.
 cat >"$work/bin/apt-get" <<'EOF'
@@ -36,13 +43,15 @@ EOF
 printf '#!/bin/sh\necho 0\n' >"$work/bin/id"
 chmod +x "$work/bin"/*
 
-# Each case: name | package=status,... | held | expected status | expected
+# Each case: name | package=status,... (a status "ARCH:status/..." for copies of
+# several architectures) | held | expected status | expected
 # apt-get calls, ";"-separated ("" for none) | a text the output must hold.
 cases='
 all installed, triggers pending or awaited|a=install ok installed,b=install ok triggers-pending,c=install ok triggers-awaited|0|0||
 missing, removed, half set up: only those|a=install ok installed,b=none,c=deinstall ok config-files,d=install ok half-configured|0|0|apt-get -o DPkg::Lock::Timeout=1 update -qq;apt-get -o DPkg::Lock::Timeout=1 install -y -qq b c d|Installing: b c d
 held twice, then free: waits and installs|a=none|2|0|apt-get -o DPkg::Lock::Timeout=1 update -qq;apt-get -o DPkg::Lock::Timeout=1 update -qq;apt-get -o DPkg::Lock::Timeout=1 update -qq;apt-get -o DPkg::Lock::Timeout=1 install -y -qq a|Waiting for another apt or dpkg
 held for good: gives up and says so|a=none|-1|100|apt-get -o DPkg::Lock::Timeout=1 update -qq;apt-get -o DPkg::Lock::Timeout=1 update -qq;apt-get -o DPkg::Lock::Timeout=1 update -qq;apt-get -o DPkg::Lock::Timeout=1 update -qq|still held by another program
+second architecture: the host copy, or the one named, counts|a=amd64:install ok installed/armhf:install ok installed,b=armhf:install ok installed,c:armhf=amd64:install ok installed,d:armhf=amd64:install ok installed/armhf:install ok installed,e=amd64:none/armhf:install ok installed|0|0|apt-get -o DPkg::Lock::Timeout=1 update -qq;apt-get -o DPkg::Lock::Timeout=1 install -y -qq b c:armhf e|Installing: b c:armhf e
 another failure: no second try|UNKNOWN=none|0|100|apt-get -o DPkg::Lock::Timeout=1 update -qq;apt-get -o DPkg::Lock::Timeout=1 install -y -qq UNKNOWN|Unable to locate package
 '
 
@@ -58,7 +67,14 @@ while IFS='|' read -r name packages held expected_status expected_calls expected
     for pair in "${pairs[@]}"; do
         pkg=${pair%%=*} status=${pair#*=}
         names+=("$pkg")
-        [ "$status" = none ] || printf '%s' "$status" >"$FAKE/status/$pkg"
+        base=${pkg%%:*}
+        case "$status" in
+          none) ;;
+          *:*) tr '/' '\n' <<<"$status" | while IFS=: read -r arch st; do
+                 [ "$st" = none ] || echo "$base:$arch $st"
+               done >"$FAKE/status/$base" ;;
+          *) echo "$base $status" >"$FAKE/status/$base" ;;
+        esac
         [ "$pkg" != UNKNOWN ] || echo "$pkg" >"$FAKE/unknown"
     done
     status=0

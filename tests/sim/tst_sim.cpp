@@ -290,6 +290,8 @@ private slots:
     void heldKeysFollowThePhysicalKey_data();
     void heldKeysFollowThePhysicalKey();
 
+    void stillClockHoldsTheScreen_data();
+    void stillClockHoldsTheScreen();
     void runEndsWithWhatWasAsked_data();
     void runEndsWithWhatWasAsked();
     void picturesAreNumberedNeverReplaced();
@@ -720,6 +722,42 @@ void TestSim::badOptionsAreRefused()
 // quietly:
 // also when the desktop ends it (Yes at the exit question, a long clear key),
 // and a dump alone is printed once the keys are done, the run ending there.
+// A still clock is a still moment however long the run: the desktop's tick
+// (every 5 s) would turn the note on a machine slow enough to reach it, as an
+// emulated ARM one is; a running clock does turn it.
+void TestSim::stillClockHoldsTheScreen_data()
+{
+    QTest::addColumn<QStringList>("clock");
+    QTest::addColumn<bool>("turns");
+    QTest::newRow("still") << QStringList{QStringLiteral("--still-clock")} << false;
+    QTest::newRow("running") << QStringList() << true;
+}
+
+void TestSim::stillClockHoldsTheScreen()
+{
+    QFETCH(QStringList, clock);
+    QFETCH(bool, turns);
+    QTemporaryDir dir;
+    QVERIFY(makePhone(dir));
+    const QStringList arguments = QStringList{QStringLiteral("--root"),
+                                              dir.path() + QStringLiteral("/phone"),
+                                              QStringLiteral("--clock"),
+                                              QStringLiteral("2024-03-05 12:05:00"),
+                                              QStringLiteral("--quit-after"),
+                                              QStringLiteral("5600"), QStringLiteral("--dump")}
+                                  + clock;
+    const Run run = runProgram(Simulator, arguments);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QString shown;
+    for (const QString &line : run.out.split(QLatin1Char('\n'))) {
+        const QJsonObject e = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (e.value(QStringLiteral("name")).toString() == QLatin1String("notesLabel"))
+            shown = e.value(QStringLiteral("text")).toString();
+    }
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown != QLatin1String("Call Mum back"), turns);
+}
+
 void TestSim::runEndsWithWhatWasAsked_data()
 {
     QTest::addColumn<QStringList>("arguments");
