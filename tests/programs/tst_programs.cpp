@@ -1,5 +1,7 @@
 // The four programs as a user meets them: --version and --help, their manual
 // pages against --help, and a start without a display.
+#include "ProgramRun.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,30 +16,12 @@ const QString SourceDir = QStringLiteral(LUMORA_SOURCE_DIR);
 const QStringList Programs = {QStringLiteral("lumora"), QStringLiteral("lumora-sim"),
                               QStringLiteral("lumoractl"), QStringLiteral("lumora-skin")};
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using ProgramRun::Run;
 
 Run runProgram(const QString &program, const QStringList &arguments,
                const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(BinaryDir + QLatin1Char('/') + program, arguments);
-    Run run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("timed out");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return ProgramRun::run(BinaryDir + QLatin1Char('/') + program, arguments, env);
 }
 
 // Option names in a text: "-v", "--still-clock", not "comma-separated" or "Ctrl -".

@@ -1,4 +1,5 @@
 #include "KeyRecorder.h"
+#include "ProgramRun.h"
 #include "QCopTestSupport.h"
 #include "TestBus.h"
 
@@ -78,30 +79,12 @@ QProcessEnvironment offscreen()
     return env;
 }
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using ProgramRun::Run;
 
 Run runProgram(const QString &program, const QStringList &arguments,
                const QProcessEnvironment &env = offscreen())
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    Run run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("timed out");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return ProgramRun::run(program, arguments, env);
 }
 
 // A simulator running in the background, its output read as it prints.
